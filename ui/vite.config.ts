@@ -1,0 +1,23 @@
+import { defineConfig } from 'vite';
+
+// The host embeds exactly what this build emits: one page, one main script, the two lazily
+// loaded service wrappers, one style sheet and the media files. Nothing may be inlined as a
+// data URL (the sounds and the explosion are served as files) and CSS must stay one sheet.
+export default defineConfig({
+  root: __dirname,
+  base: '/',
+  publicDir: false,
+  esbuild: { jsx: 'automatic' },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    assetsDir: 'assets',
+    assetsInlineLimit: 0,
+    cssCodeSplit: false,
+    modulePreload: { polyfill: false },
+    target: 'es2022',
+    sourcemap: false,
+    reportCompressedSize: false,
+    chunkSizeWarningLimit: 4096,
+  },
+});
