@@ -1,0 +1,26 @@
+// Everything that describes the application, compiled into the program: identity, the window,
+// bundle and build settings, the window icon, and the context built from them.
+#pragma once
+
+#include "assets/asset_table.h"
+#include "core/app_context.h"
+
+namespace qs::manifest {
+
+[[nodiscard]] core::AppConfig app_config();
+[[nodiscard]] core::PackageInfo package_info();
+[[nodiscard]] platform::Icon default_window_icon();
+
+/// What start-up hands to the context thread: the embedded asset table with its index, its
+/// script-hash list and its (empty) per-page hashes.
+struct AssetTableDescription {
+  const assets::AssetTable* table = nullptr;
+};
+
+/// Builds the application context. Reads nothing from disk; fails only by running out of memory.
+[[nodiscard]] core::AppContext build_app_context(const AssetTableDescription& description);
+
+/// The compiled access rules behind the framework's gates.
+[[nodiscard]] std::shared_ptr<const core::AccessPolicy> make_access_policy();
+
+}  // namespace qs::manifest

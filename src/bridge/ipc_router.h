@@ -1,0 +1,51 @@
+// The host side of the bridge: reads a page request from the request scheme, checks its key and
+// the access rules, and hands it to its service or to the application's command dispatcher.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/application.h"
+#include "core/gates.h"
+#include "core/request.h"
+#include "core/service.h"
+#include "platform/platform.h"
+
+namespace qs::bridge {
+
+/// The bridge script for a page, with the per-start key and the request endpoint filled in.
+[[nodiscard]] std::string bridge_script(std::string_view key);
+
+/// A request as it came off the wire, before any check. Texts are the refusals the page sees.
+struct ParsedRequest {
+  std::string command;
+  core::Payload payload;
+};
+[[nodiscard]] std::variant<ParsedRequest, std::string> parse_request(std::string_view uri,
+                                                                   const platform::Headers& headers,
+                                                                   std::span<const std::uint8_t> body);
+
+class IpcRouter {
+ public:
+  IpcRouter(platform::Backend& backend, std::string key, const core::RequestGate& gate,
+            std::map<std::string, core::Service*, std::less<>> services, core::AppCommandDispatcher dispatcher)
+      : backend_(backend),
+        key_(std::move(key)),
+        gate_(gate),
+        services_(std::move(services)),
+        dispatcher_(std::move(dispatcher)) {}
+
+  void handle(platform::MainThread, std::shared_ptr<platform::SchemeRequest> request);
+
+ private:
+  platform::Backend& backend_;
+  std::string key_;
+  const core::RequestGate& gate_;
+  std::map<std::string, core::Service*, std::less<>> services_;
+  core::AppCommandDispatcher dispatcher_;
+};
+
+}  // namespace qs::bridge

@@ -1,0 +1,134 @@
+#include "core/application.h"
+
+#include <cstdio>
+
+#include "assets/page_protocol.h"
+#include "bridge/ipc_router.h"
+
+namespace qs::core {
+
+std::string app_origin() { return std::string(kPageScheme) + "://" + std::string(kOriginHost); }
+
+Builder::Builder() {
+  std::uint8_t key[16];
+  if (!platform::system_random(key)) {
+    std::fputs("quillstreak: the system's random source failed\n", stderr);
+    std::abort();
+  }
+  static const char* hex = "0123456789abcdef";
+  for (const std::uint8_t b : key) {
+    key_ += hex[b >> 4];
+    key_ += hex[b & 15];
+  }
+}
+
+std::optional<std::string> Builder::add_service(std::unique_ptr<Service> service) {
+  const std::string_view name = service->name();
+  if (name == "core" || name == kFrameworkName)
+    return "a service may not be named \"" + std::string(name) + "\": the name is reserved";
+  services_.push_back(std::move(service));
+  return std::nullopt;
+}
+
+Application::Application(Builder builder, AppContext context, HostOptions options)
+    : builder_(std::move(builder)),
+      context_(std::move(context)),
+      options_(options),
+      folders_(context_.config.identity.identifier) {}
+
+Application::~Application() {
+  workers_.drain_and_stop();
+  router_.reset();
+}
+
+std::variant<std::unique_ptr<Application>, std::string> Application::build(Builder builder, AppContext context,
+                                                                           HostOptions options) {
+  std::unique_ptr<Application> app(new Application(std::move(builder), std::move(context), options));
+  auto web_data = app->folders_.web_view_data();
+  auto web_cache = app->folders_.web_view_cache();
+  if (!web_data || !web_cache) return std::string("the user's data folders cannot be determined");
+  if (!app->context_.assets) return std::string("the application context carries no assets");
+  if (!app->context_.access) return std::string("the application context carries no access rules");
+
+  // The windowing and web-view runtime lives on the calling thread, which is the main thread.
+  auto made = platform::make_backend({*web_data, *web_cache, options.automation});
+  if (!made.backend) return made.error;
+  app->backend_ = std::move(made.backend);
+  const auto main = platform::MainThread::adopt();
+
+  // Shared state the services use: the request gate and the two scopes.
+  app->request_gate_ = app->context_.access->request_gate(app_origin());
+  app->file_scope_ = app->context_.access->file_scope(app->folders_);
+  app->url_scope_ = app->context_.access->url_scope();
+  platform::DialogProvider& dialogs = options.dialogs ? *options.dialogs : app->backend_->native_dialogs();
+  app->service_context_ = std::make_unique<ServiceContext>(
+      ServiceContext{*app->backend_, app->workers_, app->folders_, *app->file_scope_, *app->url_scope_, dialogs});
+
+  std::map<std::string, Service*, std::less<>> services;
+  for (auto& service : app->builder_.services_) {
+    service->initialise(main, *app->service_context_);
+    services.emplace(std::string(service->name()), service.get());
+  }
+  app->router_ = std::make_unique<bridge::IpcRouter>(*app->backend_, app->builder_.key_, *app->request_gate_,
+                                                     std::move(services), app->builder_.dispatcher_);
+
+  Application* self = app.get();
+  app->backend_->register_scheme(main, std::string(kPageScheme), {true, false},
+                                 [self](platform::MainThread m, std::shared_ptr<platform::SchemeRequest> request) {
+                                   const auto page = assets::serve_page(*self->context_.assets,
+                                                                        assets::url_path(request->uri()));
+                                   platform::SchemeResponse response;
+                                   response.status = page.status;
+                                   response.content_type = page.content_type;
+                                   response.body = page.body;
+                                   request->respond(m, std::move(response));
+                                 });
+  app->backend_->register_scheme(main, std::string(kRequestScheme), {true, true},
+                                 [self](platform::MainThread m, std::shared_ptr<platform::SchemeRequest> request) {
+                                   self->router_->handle(m, std::move(request));
+                                 });
+  app->backend_->add_user_script(main, bridge::bridge_script(app->builder_.key_));
+  for (auto& service : app->builder_.services_)
+    if (auto script = service->page_script()) app->backend_->add_user_script(main, std::string(*script));
+
+  app->backend_->on_drop(main, [self](platform::MainThread m, platform::Window&, std::vector<std::filesystem::path> paths) {
+    for (auto& service : self->builder_.services_) service->files_dropped(m, paths);
+  });
+  app->backend_->on_window_closed(main, [self](platform::MainThread m, std::size_t remaining) {
+    if (remaining == 0) self->backend_->quit(m);
+  });
+  return app;
+}
+
+std::optional<std::string> Application::setup(platform::MainThread main) {
+  for (const auto& config : context_.config.windows) {
+    if (!config.create) continue;
+    platform::WindowSpec spec;
+    spec.label = config.label;
+    spec.title = config.title;
+    spec.width = config.width;
+    spec.height = config.height;
+    spec.resizable = config.resizable;
+    spec.maximizable = config.maximizable;
+    spec.minimizable = config.minimizable;
+    spec.closable = config.closable;
+    spec.decorated = config.decorations;
+    spec.visible = config.visible;
+    spec.focused = config.focus;
+    spec.zoom_hotkeys = config.zoom_hotkeys;
+    spec.icon = context_.default_window_icon;
+    spec.start_url = app_origin() + "/" + config.url;
+    windows_[config.label] = &backend_->create_window(main, spec);
+  }
+  context_.assets->setup();
+  return std::nullopt;
+}
+
+void Application::run(platform::MainThread main) { backend_->run(main); }
+
+platform::Window* Application::window(const std::string& label) const {
+  const auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+}  // namespace qs::core

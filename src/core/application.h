@@ -1,0 +1,97 @@
+// The application builder and the application manager of the framework.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/app_context.h"
+#include "core/request.h"
+#include "core/service.h"
+#include "core/worker_pool.h"
+#include "platform/platform.h"
+
+namespace qs::bridge {
+class IpcRouter;
+}
+
+namespace qs::core {
+
+/// Handles a request for an application command (one that names no service). Returns true when
+/// it took the request (and has answered or will answer it), false when the name is not its own.
+using AppCommandDispatcher = std::function<bool(platform::MainThread, Request&)>;
+
+/// The framework's own name; a service may not take it, nor "core".
+inline constexpr std::string_view kFrameworkName = "hostkit";
+
+/// Page scheme and request scheme of the application's private origin.
+inline constexpr std::string_view kPageScheme = "quillstreak";
+inline constexpr std::string_view kRequestScheme = "quillstreak-ipc";
+inline constexpr std::string_view kOriginHost = "localhost";
+[[nodiscard]] std::string app_origin();  // "quillstreak://localhost"
+
+class Builder {
+ public:
+  /// Draws the per-start key from the system's random source.
+  Builder();
+
+  /// Fails with a text when the service's name is reserved.
+  [[nodiscard]] std::optional<std::string> add_service(std::unique_ptr<Service> service);
+  void set_dispatcher(AppCommandDispatcher dispatcher) { dispatcher_ = std::move(dispatcher); }
+  [[nodiscard]] const std::string& invoke_key() const { return key_; }
+
+ private:
+  friend class Application;
+  std::string key_;
+  std::vector<std::unique_ptr<Service>> services_;
+  AppCommandDispatcher dispatcher_;
+};
+
+/// What a host program may change about how the application is built; the product uses the
+/// defaults. Test programs answer the save dialog themselves and may allow automation.
+struct HostOptions {
+  platform::DialogProvider* dialogs = nullptr;
+  bool automation = false;
+};
+
+class Application {
+ public:
+  /// Step "build the application": manager, web-view runtime, services. A text on failure.
+  static std::variant<std::unique_ptr<Application>, std::string> build(Builder builder, AppContext context,
+                                                                       HostOptions options = {});
+  ~Application();
+
+  /// Creates every configured window whose create flag is set and runs the set-up steps. A text
+  /// on failure.
+  [[nodiscard]] std::optional<std::string> setup(platform::MainThread);
+  /// Runs the event loop until the last window has closed.
+  void run(platform::MainThread);
+
+  [[nodiscard]] platform::Backend& backend() { return *backend_; }
+  [[nodiscard]] platform::Window* window(const std::string& label) const;
+  [[nodiscard]] const AppContext& context() const { return context_; }
+  [[nodiscard]] WorkerPool& workers() { return workers_; }
+  [[nodiscard]] FileScopeGate& file_scope() { return *file_scope_; }
+
+ private:
+  Application(Builder builder, AppContext context, HostOptions options);
+
+  Builder builder_;
+  AppContext context_;
+  HostOptions options_;
+  AppFolders folders_;
+  std::unique_ptr<platform::Backend> backend_;
+  WorkerPool workers_;
+  std::unique_ptr<RequestGate> request_gate_;
+  std::unique_ptr<FileScopeGate> file_scope_;
+  std::unique_ptr<UrlGate> url_scope_;
+  std::unique_ptr<ServiceContext> service_context_;
+  std::unique_ptr<bridge::IpcRouter> router_;
+  std::map<std::string, platform::Window*> windows_;
+};
+
+}  // namespace qs::core

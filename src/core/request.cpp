@@ -1,0 +1,63 @@
+#include "core/request.h"
+
+namespace qs::core {
+namespace {
+
+platform::SchemeResponse make_response(int status, std::string type, std::vector<std::uint8_t> body) {
+  platform::SchemeResponse response;
+  response.status = status;
+  response.content_type = std::move(type);
+  response.body = std::move(body);
+  // The page's own origin calls the request scheme cross-origin.
+  response.headers.push_back({"Access-Control-Allow-Origin", "*"});
+  response.headers.push_back({"Cache-Control", "no-store"});
+  return response;
+}
+
+}  // namespace
+
+Responder::Responder(platform::Backend& backend, std::shared_ptr<platform::SchemeRequest> request)
+    : backend_(backend), request_(std::move(request)) {}
+
+Responder::~Responder() {
+  if (!answered_.exchange(true)) {
+    const std::string text = "request was not answered";
+    auto response = make_response(400, "text/plain", {text.begin(), text.end()});
+    backend_.post([request = std::move(request_), response = std::move(response)](platform::MainThread main) mutable {
+      request->respond(main, std::move(response));
+    });
+  } else {
+    // The scheme request must also be released on the main thread.
+    backend_.post([request = std::move(request_)](platform::MainThread) {});
+  }
+}
+
+void Responder::deliver(platform::SchemeResponse response) {
+  if (answered_.exchange(true)) return;
+  backend_.post([request = request_, response = std::move(response)](platform::MainThread main) mutable {
+    request->respond(main, std::move(response));
+  });
+}
+
+void Responder::resolve(const nlohmann::json& value) {
+  const std::string text = value.dump();
+  deliver(make_response(200, "application/json", {text.begin(), text.end()}));
+}
+
+void Responder::resolve_bytes(std::vector<std::uint8_t> bytes) {
+  deliver(make_response(200, "application/octet-stream", std::move(bytes)));
+}
+
+void Responder::reject(const std::string& text) {
+  deliver(make_response(400, "text/plain; charset=utf-8", {text.begin(), text.end()}));
+}
+
+CommandName split_command(const std::string& name) {
+  static const std::string prefix = "plugin:";
+  if (name.compare(0, prefix.size(), prefix) != 0) return {"", name};
+  const auto bar = name.find('|', prefix.size());
+  if (bar == std::string::npos) return {name.substr(prefix.size()), ""};
+  return {name.substr(prefix.size(), bar - prefix.size()), name.substr(bar + 1)};
+}
+
+}  // namespace qs::core

@@ -1,0 +1,89 @@
+#include "lib/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "lib/window_colors.h"
+#include "services/dialog/dialog_service.h"
+#include "services/fs/fs_service.h"
+#include "services/opener/opener_service.h"
+
+namespace qs {
+namespace {
+
+struct ContextJob {
+  const RunSeams* seams;
+  std::optional<core::AppContext> context;
+  bool panicked = false;
+};
+
+void* build_context_thread(void* data) {
+  auto* job = static_cast<ContextJob*>(data);
+  try {
+    job->context.emplace(job->seams->build_context(job->seams->assets));
+  } catch (...) {
+    job->panicked = true;
+  }
+  return nullptr;
+}
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::_Exit(101);
+}
+
+core::AppContext build_context_on_own_thread(const RunSeams& seams) {
+  ContextJob job{&seams, std::nullopt, false};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextThreadStack);
+  pthread_t thread{};
+  const int error = seams.start_thread(&thread, &attr, &build_context_thread, &job);
+  pthread_attr_destroy(&attr);
+  if (error != 0)
+    fail(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error) + " (os error " +
+         std::to_string(error) + ")");
+  char short_name[16];
+  std::snprintf(short_name, sizeof short_name, "%s", kContextThreadName);
+  pthread_setname_np(thread, short_name);
+  pthread_join(thread, nullptr);
+  if (job.panicked || !job.context) fail("the generated application context panicked during its creation");
+  return std::move(*job.context);
+}
+
+}  // namespace
+
+void run(const RunSeams& seams) {
+  core::Builder builder;
+  std::vector<std::unique_ptr<core::Service>> services;
+  services.push_back(std::make_unique<services::opener::OpenerService>());
+  services.push_back(std::make_unique<services::fs::FsService>());
+  services.push_back(std::make_unique<services::dialog::DialogService>());
+  for (auto& service : services)
+    if (auto error = builder.add_service(std::move(service))) fail("failed to build a service: " + *error);
+  builder.set_dispatcher(&dispatch_app_command);
+
+  core::AppContext context = build_context_on_own_thread(seams);
+
+  auto built = core::Application::build(std::move(builder), std::move(context), seams.host);
+  if (auto* error = std::get_if<std::string>(&built)) fail("error while running the application: " + *error);
+  auto app = std::get<std::unique_ptr<core::Application>>(std::move(built));
+
+  // The windows are created once the event loop is running.
+  app->backend().post([&app](platform::MainThread main) {
+    if (auto error = app->setup(main)) fail("Failed to setup app: " + *error);
+  });
+  app->run(platform::MainThread::adopt());
+
+  // The last window has closed: let file writes already under way finish, then leave.
+  app->workers().drain_and_stop();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+void app_entry() { run(); }
+
+}  // namespace qs

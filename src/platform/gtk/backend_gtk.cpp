@@ -1,0 +1,108 @@
+#include "platform/gtk/backend_gtk.h"
+
+#include <algorithm>
+
+namespace qs::platform::gtk {
+
+GtkBackend::GtkBackend(const BackendOptions& options) : dialogs_(make_gtk_dialogs()) {
+  const std::string data_dir = options.web_data_dir.string();
+  const std::string cache_dir = options.web_cache_dir.string();
+  data_manager_ = adopt_ref(WEBKIT_WEBSITE_DATA_MANAGER(
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.c_str(),
+                   "base-cache-directory", cache_dir.c_str(), nullptr)));
+  context_ = adopt_ref(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
+  content_manager_ = adopt_ref(webkit_user_content_manager_new());
+  webkit_web_context_set_automation_allowed(context_.get(), options.automation);
+}
+
+GtkBackend::~GtkBackend() {
+  for (auto& w : windows_)
+    if (!w->destroyed()) gtk_widget_destroy(GTK_WIDGET(w->native()));
+}
+
+void GtkBackend::register_scheme(MainThread, const std::string& scheme, SchemeOptions options,
+                                 SchemeHandler handler) {
+  auto& entry = schemes_.emplace_back(Scheme{this, std::move(handler)});
+  webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), &GtkBackend::on_scheme_request, &entry,
+                                         nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
+  if (options.secure) webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  if (options.cors_enabled) webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+void GtkBackend::add_user_script(MainThread, std::string source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_manager_.get(), script);
+  webkit_user_script_unref(script);
+}
+
+Window& GtkBackend::create_window(MainThread, const WindowSpec& spec) {
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                            "user-content-manager", content_manager_.get(), nullptr));
+  auto& window = windows_.emplace_back(std::make_unique<GtkWindowImpl>(*this, spec, view));
+  webkit_web_view_load_uri(view, spec.start_url.c_str());
+  return *window;
+}
+
+GtkWebViewImpl* GtkBackend::find_view(WebKitWebView* view) const {
+  for (const auto& w : windows_) {
+    if (w->destroyed()) continue;
+    auto& impl = static_cast<GtkWebViewImpl&>(w->web_view());
+    if (impl.native() == view) return &impl;
+  }
+  return nullptr;
+}
+
+void GtkBackend::window_destroyed(GtkWindowImpl&) {
+  const auto remaining = static_cast<std::size_t>(
+      std::count_if(windows_.begin(), windows_.end(), [](const auto& w) { return !w->destroyed(); }));
+  if (closed_handler_) closed_handler_(MainThread::adopt(), remaining);
+}
+
+void GtkBackend::files_dropped(GtkWindowImpl& window, std::vector<std::filesystem::path> paths) {
+  if (drop_handler_) drop_handler_(MainThread::adopt(), window, std::move(paths));
+}
+
+void GtkBackend::run(MainThread) {
+  running_ = true;
+  gtk_main();
+  running_ = false;
+}
+
+void GtkBackend::quit(MainThread) {
+  if (running_) gtk_main_quit();
+}
+
+void GtkBackend::post(std::function<void(MainThread)> task) {
+  auto* boxed = new std::function<void(MainThread)>(std::move(task));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void(MainThread)>*>(data))(MainThread::adopt());
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void(MainThread)>*>(data); });
+}
+
+bool GtkBackend::iterate(MainThread, bool may_block) { return gtk_main_iteration_do(may_block) == FALSE; }
+
+std::optional<std::string> GtkBackend::open_uri(MainThread, const std::string& uri) {
+  GError* raw = nullptr;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) return std::nullopt;
+  gerror_ptr error(raw);
+  return std::string(error ? error->message : "cannot open address");
+}
+
+}  // namespace qs::platform::gtk
+
+namespace qs::platform {
+
+BackendOrError make_backend(const BackendOptions& options) {
+  (void)MainThread::adopt();
+  if (!gtk_init_check(nullptr, nullptr)) return {nullptr, "cannot open a display"};
+  return {std::make_unique<gtk::GtkBackend>(options), {}};
+}
+
+}  // namespace qs::platform

@@ -1,0 +1,106 @@
+// The GTK 3 + WebKitGTK 4.1 backend. Only files in this folder include GTK or WebKit headers.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/platform.h"
+
+namespace qs::platform::gtk {
+
+class GtkBackend;
+class GtkWindowImpl;
+
+class GtkWebViewImpl final : public WebView {
+ public:
+  GtkWebViewImpl(GtkWindowImpl& window, WebKitWebView* view, std::string label)
+      : window_(window), view_(view), label_(std::move(label)) {}
+  const std::string& label() const override { return label_; }
+  std::string uri(MainThread) const override;
+  Window& window() const override;
+  void call_async_function(MainThread, std::string body, ScriptResult done) override;
+  WebKitWebView* native() const { return view_; }
+
+ private:
+  GtkWindowImpl& window_;
+  WebKitWebView* view_;  // owned by the window's widget tree
+  std::string label_;
+};
+
+class GtkWindowImpl final : public Window {
+ public:
+  GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKitWebView* view);
+  ~GtkWindowImpl() override;
+  const std::string& label() const override { return label_; }
+  WebView& web_view() const override { return *web_view_; }
+  bool set_frame_color(MainThread, std::uint32_t colorref) override;
+  void close(MainThread) override;
+
+  GtkWindow* native() const { return window_; }
+  bool destroyed() const { return window_ == nullptr; }
+
+ private:
+  static void on_destroy(GtkWidget*, gpointer self);
+  static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint,
+                                    guint, gpointer self);
+
+  GtkBackend& backend_;
+  std::string label_;
+  GtkWindow* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
+  GtkWidget* header_ = nullptr;
+  gobject_ptr<GtkCssProvider> frame_css_;
+  std::unique_ptr<GtkWebViewImpl> web_view_;
+  gobject_ptr<GdkPixbuf> icon_;
+};
+
+class GtkBackend final : public Backend {
+ public:
+  explicit GtkBackend(const BackendOptions& options);
+  ~GtkBackend() override;
+
+  void register_scheme(MainThread, const std::string& scheme, SchemeOptions, SchemeHandler) override;
+  void add_user_script(MainThread, std::string source) override;
+  Window& create_window(MainThread, const WindowSpec& spec) override;
+  void on_drop(MainThread, DropHandler handler) override { drop_handler_ = std::move(handler); }
+  void on_window_closed(MainThread, std::function<void(MainThread, std::size_t)> handler) override {
+    closed_handler_ = std::move(handler);
+  }
+  void run(MainThread) override;
+  void quit(MainThread) override;
+  void post(std::function<void(MainThread)> task) override;
+  bool iterate(MainThread, bool may_block) override;
+  DialogProvider& native_dialogs() override { return *dialogs_; }
+  std::optional<std::string> open_uri(MainThread, const std::string& uri) override;
+
+  // Called by the windows.
+  void window_destroyed(GtkWindowImpl& window);
+  void files_dropped(GtkWindowImpl& window, std::vector<std::filesystem::path> paths);
+  GtkWebViewImpl* find_view(WebKitWebView* view) const;
+
+ private:
+  struct Scheme {
+    GtkBackend* backend;
+    SchemeHandler handler;
+  };
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer scheme);
+
+  gobject_ptr<WebKitWebsiteDataManager> data_manager_;
+  gobject_ptr<WebKitWebContext> context_;
+  gobject_ptr<WebKitUserContentManager> content_manager_;
+  std::list<Scheme> schemes_;  // stable addresses: WebKit keeps pointers to them
+  std::vector<std::unique_ptr<GtkWindowImpl>> windows_;
+  std::unique_ptr<DialogProvider> dialogs_;
+  DropHandler drop_handler_;
+  std::function<void(MainThread, std::size_t)> closed_handler_;
+  bool running_ = false;
+};
+
+std::unique_ptr<DialogProvider> make_gtk_dialogs();
+
+}  // namespace qs::platform::gtk

@@ -1,0 +1,144 @@
+#include <cstdio>
+
+#include "platform/gtk/backend_gtk.h"
+
+namespace qs::platform::gtk {
+namespace {
+
+gobject_ptr<GdkPixbuf> make_icon(const Icon& icon) {
+  if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4u)
+    return nullptr;
+  // The pixel data lives in the executable for the whole run, so the pixbuf may borrow it.
+  return adopt_ref(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
+                                            icon.width * 4, nullptr, nullptr));
+}
+
+std::string frame_css(std::uint32_t colorref) {
+  const unsigned red = colorref & 0xFFu;
+  const unsigned green = (colorref >> 8) & 0xFFu;
+  const unsigned blue = (colorref >> 16) & 0xFFu;
+  // The caption text must stay readable on whatever the page picked, as the system does.
+  const double luminance = 0.2126 * red + 0.7152 * green + 0.0722 * blue;
+  const char* text = luminance < 128 ? "#F0EFE9" : "#1A1917";
+  char css[512];
+  std::snprintf(css, sizeof css,
+                "headerbar, .titlebar { background: #%02X%02X%02X; background-image: none; "
+                "border-color: #%02X%02X%02X; box-shadow: none; color: %s; }\n"
+                "headerbar .title, headerbar button { color: %s; }\n"
+                "window, decoration { border-color: #%02X%02X%02X; }\n",
+                red, green, blue, red, green, blue, text, text, red, green, blue);
+  return css;
+}
+
+}  // namespace
+
+std::string GtkWebViewImpl::uri(MainThread) const {
+  const char* u = webkit_web_view_get_uri(view_);
+  return u ? u : "";
+}
+
+Window& GtkWebViewImpl::window() const { return window_; }
+
+void GtkWebViewImpl::call_async_function(MainThread, std::string body, ScriptResult done) {
+  auto* boxed = new ScriptResult(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      view_, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<ScriptResult> callback(static_cast<ScriptResult*>(data));
+        GError* raw = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw);
+        gerror_ptr error(raw);
+        if (!value) {
+          (*callback)(MainThread::adopt(), false, error ? error->message : "script failed");
+          return;
+        }
+        gchar_ptr json(jsc_value_is_undefined(value) ? g_strdup("null") : jsc_value_to_json(value, 0));
+        g_object_unref(value);
+        (*callback)(MainThread::adopt(), true, json ? json.get() : "null");
+      },
+      boxed);
+}
+
+GtkWindowImpl::GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKitWebView* view)
+    : backend_(backend), label_(spec.label) {
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, spec.title.c_str());
+  gtk_window_set_resizable(window_, spec.resizable);
+  gtk_window_set_deletable(window_, spec.closable);
+  if (spec.decorated) {
+    header_ = gtk_header_bar_new();
+    gtk_header_bar_set_title(GTK_HEADER_BAR(header_), spec.title.c_str());
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header_), TRUE);
+    gtk_window_set_titlebar(window_, header_);
+  } else {
+    gtk_window_set_decorated(window_, FALSE);
+  }
+  gtk_window_set_default_size(window_, static_cast<gint>(spec.width), static_cast<gint>(spec.height));
+  gtk_window_set_accept_focus(window_, spec.focused);
+  if (spec.icon) {
+    icon_ = make_icon(*spec.icon);
+    if (icon_) gtk_window_set_icon(window_, icon_.get());
+  }
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_zoom_text_only(settings, FALSE);
+  web_view_ = std::make_unique<GtkWebViewImpl>(*this, view, spec.label);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view));
+
+  g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWindowImpl::on_destroy), this);
+  // Runs before WebKit's own handler: a dropped file becomes the page's to read and write, and the
+  // web view does not navigate away to it.
+  g_signal_connect(view, "drag-data-received", G_CALLBACK(&GtkWindowImpl::on_drag_data_received), this);
+
+  if (spec.visible) gtk_widget_show_all(GTK_WIDGET(window_));
+  if (spec.visible && spec.focused) gtk_window_present(window_);
+  if (spec.focused) gtk_widget_grab_focus(GTK_WIDGET(view));
+}
+
+GtkWindowImpl::~GtkWindowImpl() = default;
+
+bool GtkWindowImpl::set_frame_color(MainThread, std::uint32_t colorref) {
+  if (!window_) return false;
+  if (!frame_css_) {
+    frame_css_ = adopt_ref(gtk_css_provider_new());
+    for (GtkWidget* widget : {GTK_WIDGET(window_), header_}) {
+      if (!widget) continue;
+      gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(frame_css_.get()),
+                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    }
+  }
+  const std::string css = frame_css(colorref);
+  return gtk_css_provider_load_from_data(frame_css_.get(), css.c_str(), static_cast<gssize>(css.size()), nullptr);
+}
+
+void GtkWindowImpl::close(MainThread) {
+  if (window_) gtk_window_close(window_);
+}
+
+void GtkWindowImpl::on_destroy(GtkWidget*, gpointer self) {
+  auto& window = *static_cast<GtkWindowImpl*>(self);
+  window.window_ = nullptr;
+  window.header_ = nullptr;
+  window.backend_.window_destroyed(window);
+}
+
+void GtkWindowImpl::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
+                                          GtkSelectionData* data, guint, guint time, gpointer self) {
+  gchar** uris = gtk_selection_data_get_uris(data);
+  if (!uris) return;  // not a file drop: the web view handles it
+  std::vector<std::filesystem::path> paths;
+  for (gchar** uri = uris; *uri; ++uri) {
+    gchar_ptr file(g_filename_from_uri(*uri, nullptr, nullptr));
+    if (file) paths.emplace_back(file.get());
+  }
+  g_strfreev(uris);
+  if (paths.empty()) return;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  gtk_drag_finish(context, TRUE, FALSE, time);
+  auto& window = *static_cast<GtkWindowImpl*>(self);
+  window.backend_.files_dropped(window, std::move(paths));
+}
+
+}  // namespace qs::platform::gtk

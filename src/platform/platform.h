@@ -1,0 +1,177 @@
+// What the host needs from the operating system's windowing and web-view stack, and nothing more.
+// Everything above this layer is platform-neutral; `gtk/` is the one backend of this build.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/main_thread.h"
+
+namespace qs::platform {
+
+struct Header {
+  std::string name;
+  std::string value;
+};
+using Headers = std::vector<Header>;
+
+/// Case-insensitive header lookup (HTTP header names are case-insensitive).
+[[nodiscard]] const std::string* find_header(const Headers& headers, std::string_view name);
+
+class Window;
+
+class WebView {
+ public:
+  virtual ~WebView() = default;
+  [[nodiscard]] virtual const std::string& label() const = 0;
+  /// The address of the page currently shown, as the engine reports it.
+  [[nodiscard]] virtual std::string uri(MainThread) const = 0;
+  [[nodiscard]] virtual Window& window() const = 0;
+
+  /// Runs `body` as the body of an async function in the page and hands back its awaited value
+  /// as JSON text, or the error text when it threw. Test harnesses use it; the product does not.
+  using ScriptResult = std::function<void(MainThread, bool ok, std::string json_or_error)>;
+  virtual void call_async_function(MainThread, std::string body, ScriptResult done) = 0;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  [[nodiscard]] virtual const std::string& label() const = 0;
+  [[nodiscard]] virtual WebView& web_view() const = 0;
+  /// Tints caption and border. `colorref` is 0x00BBGGRR. Returns false when the native window
+  /// has no handle to paint (not realised yet); the caller treats that as "nothing painted".
+  virtual bool set_frame_color(MainThread, std::uint32_t colorref) = 0;
+  virtual void close(MainThread) = 0;
+};
+
+struct SchemeResponse {
+  int status = 200;
+  std::string content_type;
+  Headers headers;
+  std::vector<std::uint8_t> body;
+};
+
+/// One request of the web view to a custom scheme. It must be answered exactly once, on the
+/// main thread; it may be answered later (the backend keeps it alive until then).
+class SchemeRequest {
+ public:
+  virtual ~SchemeRequest() = default;
+  [[nodiscard]] virtual const std::string& uri() const = 0;
+  [[nodiscard]] virtual const std::string& method() const = 0;
+  [[nodiscard]] virtual const Headers& headers() const = 0;
+  [[nodiscard]] virtual std::span<const std::uint8_t> body() const = 0;
+  /// The web view that made the request, as the engine knows it (never taken from the page).
+  [[nodiscard]] virtual WebView* web_view() const = 0;
+  virtual void respond(MainThread, SchemeResponse response) = 0;
+};
+using SchemeHandler = std::function<void(MainThread, std::shared_ptr<SchemeRequest>)>;
+
+struct SchemeOptions {
+  bool secure = true;
+  bool cors_enabled = false;
+};
+
+struct Icon {
+  std::span<const std::uint8_t> rgba;  // rows from the top, 8-bit RGBA
+  int width = 0;
+  int height = 0;
+};
+
+struct WindowSpec {
+  std::string label;
+  std::string title;
+  double width = 800;   // logical pixels of the content area
+  double height = 600;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool decorated = true;
+  bool visible = true;
+  bool focused = true;
+  bool zoom_hotkeys = false;
+  std::optional<Icon> icon;
+  std::string start_url;
+};
+
+struct SaveFilter {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+struct SaveDialogRequest {
+  std::optional<std::string> default_path;
+  std::vector<SaveFilter> filters;
+};
+/// The chosen absolute path, or nothing when the user cancelled.
+using SaveDialogDone = std::function<void(MainThread, std::optional<std::filesystem::path>)>;
+
+/// The native dialogs are their own seam so that a test harness can answer them.
+class DialogProvider {
+ public:
+  virtual ~DialogProvider() = default;
+  virtual void show_save(MainThread, Window& parent, SaveDialogRequest request, SaveDialogDone done) = 0;
+  /// A message with one button; `done` runs when it is dismissed.
+  virtual void show_message(MainThread, Window& parent, std::string text, std::function<void(MainThread)> done) = 0;
+};
+
+enum class KnownFolder { Config, Data, Cache, Home, Temp, Desktop, Documents, Downloads, Music, Pictures, Public, Templates, Videos };
+
+struct BackendOptions {
+  /// Where the web view keeps its own data (local storage and the like) and its cache.
+  std::filesystem::path web_data_dir;
+  std::filesystem::path web_cache_dir;
+  /// Allow WebDriver-style automation; only test programs set it.
+  bool automation = false;
+};
+
+using DropHandler = std::function<void(MainThread, Window&, std::vector<std::filesystem::path>)>;
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual void register_scheme(MainThread, const std::string& scheme, SchemeOptions, SchemeHandler) = 0;
+  /// Script placed into every top-level page before any of the page's own scripts run.
+  virtual void add_user_script(MainThread, std::string source) = 0;
+  virtual Window& create_window(MainThread, const WindowSpec& spec) = 0;
+  virtual void on_drop(MainThread, DropHandler handler) = 0;
+  /// Called after a window has closed; `remaining` is the number of windows still open.
+  virtual void on_window_closed(MainThread, std::function<void(MainThread, std::size_t remaining)>) = 0;
+
+  /// Runs the event loop on the calling (main) thread until `quit`.
+  virtual void run(MainThread) = 0;
+  virtual void quit(MainThread) = 0;
+  /// Runs `task` on the main thread soon. Safe to call from any thread.
+  virtual void post(std::function<void(MainThread)> task) = 0;
+  /// Runs one pass of the event loop; test harnesses pump with it while they wait.
+  virtual bool iterate(MainThread, bool may_block) = 0;
+
+  [[nodiscard]] virtual DialogProvider& native_dialogs() = 0;
+  /// Opens an address with the system's default handler, without a shell. Error text on failure.
+  [[nodiscard]] virtual std::optional<std::string> open_uri(MainThread, const std::string& uri) = 0;
+};
+
+/// Creates the backend on the calling thread, which becomes the main thread. Fails (returns an
+/// error text) when there is no display.
+struct BackendOrError {
+  std::unique_ptr<Backend> backend;
+  std::string error;
+};
+[[nodiscard]] BackendOrError make_backend(const BackendOptions& options);
+
+/// The user's folders of the given kind (on Linux the XDG base directories); nothing when the
+/// system cannot say. Resolution creates nothing.
+[[nodiscard]] std::optional<std::filesystem::path> known_folder(KnownFolder folder);
+
+/// Strong random bytes from the system's random source.
+[[nodiscard]] bool system_random(std::span<std::uint8_t> out);
+
+}  // namespace qs::platform
