@@ -46,9 +46,9 @@ core::AppContext build_context_on_own_thread(const RunSeams& seams) {
   if (error != 0)
     fail(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error) + " (os error " +
          std::to_string(error) + ")");
-  char short_name[16];
-  std::snprintf(short_name, sizeof short_name, "%s", kContextThreadName);
-  pthread_setname_np(thread, short_name);
+  // The system keeps 15 characters of a thread's name.
+  const std::string short_name(kContextThreadName, 15);
+  pthread_setname_np(thread, short_name.c_str());
   pthread_join(thread, nullptr);
   if (job.panicked || !job.context) fail("the generated application context panicked during its creation");
   return std::move(*job.context);
@@ -56,7 +56,7 @@ core::AppContext build_context_on_own_thread(const RunSeams& seams) {
 
 }  // namespace
 
-void run(const RunSeams& seams) {
+core::Builder make_builder() {
   core::Builder builder;
   std::vector<std::unique_ptr<core::Service>> services;
   services.push_back(std::make_unique<services::opener::OpenerService>());
@@ -65,6 +65,11 @@ void run(const RunSeams& seams) {
   for (auto& service : services)
     if (auto error = builder.add_service(std::move(service))) fail("failed to build a service: " + *error);
   builder.set_dispatcher(&dispatch_app_command);
+  return builder;
+}
+
+void run(const RunSeams& seams) {
+  core::Builder builder = make_builder();
 
   core::AppContext context = build_context_on_own_thread(seams);
 

@@ -26,6 +26,10 @@ inline constexpr char kContextThreadName[] = "build-application-context-thread";
 static_assert(sizeof kContextThreadName - 1 == 32);
 inline constexpr std::size_t kContextThreadStack = 8u * 1024u * 1024u;
 
+/// The builder with the application's services (link opener, "fs", dialog, in this order) and its
+/// command dispatcher. Fails with a text only if a service name were reserved.
+[[nodiscard]] core::Builder make_builder();
+
 [[noreturn]] void run(const RunSeams& seams = {});
 
 /// The application's entry once the runtime has started the main thread.

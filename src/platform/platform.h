@@ -34,6 +34,8 @@ class WebView {
   /// The address of the page currently shown, as the engine reports it.
   [[nodiscard]] virtual std::string uri(MainThread) const = 0;
   [[nodiscard]] virtual Window& window() const = 0;
+  /// True while a page load is under way.
+  [[nodiscard]] virtual bool loading(MainThread) const = 0;
 
   /// Runs `body` as the body of an async function in the page and hands back its awaited value
   /// as JSON text, or the error text when it threw. Test harnesses use it; the product does not.

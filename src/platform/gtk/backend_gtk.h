@@ -24,6 +24,7 @@ class GtkWebViewImpl final : public WebView {
   const std::string& label() const override { return label_; }
   std::string uri(MainThread) const override;
   Window& window() const override;
+  bool loading(MainThread) const override { return webkit_web_view_is_loading(view_); }
   void call_async_function(MainThread, std::string body, ScriptResult done) override;
   WebKitWebView* native() const { return view_; }
 

@@ -62,7 +62,10 @@ class GtkSchemeRequest final : public SchemeRequest {
     webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
     if (!response.content_type.empty())
       webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
+    // The header list replaces the engine's own, so the content type must be in it too.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (!response.content_type.empty())
+      soup_message_headers_replace(headers, "Content-Type", response.content_type.c_str());
     for (const auto& h : response.headers) soup_message_headers_append(headers, h.name.c_str(), h.value.c_str());
     webkit_uri_scheme_response_set_http_headers(reply.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request_.get(), reply.get());

@@ -1,0 +1,230 @@
+// Page requests through a real web view: the wire form, the key, the file service's path check
+// and operations, the save dialog's grant, and the window-colour command.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "../assets/test_table.h"
+#include "harness/host_harness.h"
+#include "platform/gtk/backend_gtk.h"
+
+namespace qs {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const assets::testing::TestTable& blank_page() {
+  static const assets::testing::TestTable table(std::vector<assets::testing::TestTable::File>{
+      {"/index.html", "<!doctype html><html><head><meta charset=\"utf-8\"></head><body>test</body></html>", {}}});
+  return table;
+}
+
+// Sends one request from the page; the answer comes back as {ok, value} or {ok: false, error},
+// byte answers decoded as UTF-8 text.
+std::string call(const std::string& command, const std::string& args_js, const std::string& options_js = "undefined") {
+  return "try {"
+         "  const v = await window.hostBridge.invoke(" + json(command).dump() + ", " + args_js + ", " + options_js + ");"
+         "  return { ok: true, value: v instanceof ArrayBuffer ? new TextDecoder().decode(v) : v };"
+         "} catch (e) { return { ok: false, error: String(e) }; }";
+}
+
+std::string raw_write(const std::string& command, const std::string& path, const std::string& text,
+                      const std::string& options = R"({"baseDir":14})") {
+  return call(command, "new TextEncoder().encode(" + json(text).dump() + ")",
+              "{ headers: { path: encodeURIComponent(" + json(path).dump() + "), options: " + json(options).dump() +
+                  " } }");
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Bridge : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { host = new testing::HostHarness({&blank_page().table()}); }
+  static void TearDownTestSuite() {
+    delete host;
+    host = nullptr;
+  }
+  static json run(const std::string& script) { return host->eval(script); }
+  static testing::HostHarness* host;
+};
+testing::HostHarness* Bridge::host = nullptr;
+
+const char* kRead = R"({ path: "quillstreak/settings.json", options: { baseDir: 14 } })";
+const char* kMkdir = R"({ path: "quillstreak", options: { baseDir: 14, recursive: true } })";
+
+TEST_F(Bridge, FirstReadFailsThenSucceedsAfterAWrite) {
+  fs::remove_all(host->app_data());
+  const json missing = run(call("plugin:fs|read_text_file", kRead));
+  EXPECT_EQ(missing["ok"], false);
+  EXPECT_NE(missing["error"].get<std::string>().find("settings.json"), std::string::npos) << missing;
+
+  EXPECT_EQ(run(call("plugin:fs|mkdir", kMkdir))["ok"], true);
+  EXPECT_TRUE(fs::is_directory(host->app_data() / "quillstreak"));
+  EXPECT_EQ(run(raw_write("plugin:fs|write_text_file", "quillstreak/settings.json", "{\n  \"a\": 1\n}"))["ok"], true);
+  const json read = run(call("plugin:fs|read_text_file", kRead));
+  EXPECT_EQ(read, (json{{"ok", true}, {"value", "{\n  \"a\": 1\n}"}}));
+}
+
+TEST_F(Bridge, MkdirSucceedsWhetherOrNotTheFolderExists) {
+  fs::remove_all(host->app_data());
+  EXPECT_EQ(run(call("plugin:fs|mkdir", kMkdir))["ok"], true);
+  EXPECT_EQ(run(call("plugin:fs|mkdir", kMkdir))["ok"], true);
+  EXPECT_TRUE(fs::is_directory(host->app_data() / "quillstreak"));
+}
+
+TEST_F(Bridge, ShorterTextOverLongerLeavesExactlyTheShorter) {
+  run(call("plugin:fs|mkdir", kMkdir));
+  run(raw_write("plugin:fs|write_text_file", "quillstreak/x.json", std::string(5000, 'L')));
+  run(raw_write("plugin:fs|write_text_file", "quillstreak/x.json", "short"));
+  EXPECT_EQ(read_text(host->app_data() / "quillstreak/x.json"), "short");
+  // No temporary files are left beside it.
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(host->app_data() / "quillstreak"))
+    entries += e.path().filename().string().starts_with(".x.json") ? 1 : 0;
+  EXPECT_EQ(entries, 0u);
+}
+
+TEST_F(Bridge, UnicodeAndBinaryBodiesArriveUnchanged) {
+  run(call("plugin:fs|mkdir", kMkdir));
+  const std::string text = "na\xC3\xAFve \xE2\x80\xA6 \xF0\x9F\x90\x9B";
+  run(raw_write("plugin:fs|write_text_file", "quillstreak/u.txt", text));
+  EXPECT_EQ(read_text(host->app_data() / "quillstreak/u.txt"), text);
+}
+
+struct Refusal {
+  const char* name;
+  std::string script;
+  const char* text;  // the refusal must contain it
+};
+
+class BridgeRefusals : public Bridge, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(BridgeRefusals, AreAnsweredWithTheirText) {
+  const json answer = run(GetParam().script);
+  ASSERT_EQ(answer["ok"], false) << answer;
+  EXPECT_NE(answer["error"].get<std::string>().find(GetParam().text), std::string::npos) << answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BridgeRefusals,
+    ::testing::Values(
+        Refusal{"DotDotEvenInside", call("plugin:fs|read_text_file",
+                                         R"({ path: "quillstreak/../quillstreak/settings.json", options: { baseDir: 14 } })"),
+                "cannot traverse directory, rewrite the path without the use of `../`"},
+        Refusal{"MissingPathHeader", call("plugin:fs|write_text_file", "new Uint8Array([1])", "{ headers: {} }"),
+                "missing file path"},
+        Refusal{"PathNotUtf8", call("plugin:fs|write_text_file", "new Uint8Array([1])",
+                                    R"({ headers: { path: "%FF%FE", options: "{\"baseDir\":14}" } })"),
+                "path is not a valid UTF-8"},
+        Refusal{"UnexpectedBody", call("plugin:fs|write_text_file", R"({ a: 1 })",
+                                       R"({ headers: { path: "x", options: "{\"baseDir\":14}" } })"),
+                "unexpected invoke body"},
+        Refusal{"OutsideTheScope", call("plugin:fs|read_text_file", R"({ path: "/etc/hostname" })"),
+                "forbidden path: /etc/hostname"},
+        Refusal{"DocumentsFolder", call("plugin:fs|read_text_file",
+                                        R"({ path: "quillstreak/settings.json", options: { baseDir: 6 } })"),
+                "forbidden path: "},
+        Refusal{"WriteOutsideWithoutDialog", raw_write("plugin:fs|write_file", "/tmp/not-granted.txt", "x", "undefined"),
+                "forbidden path: /tmp/not-granted.txt"},
+        Refusal{"HexNotAString", call("set_window_colors", R"({ hex: 5 })"), "hex"},
+        Refusal{"HexMissing", call("set_window_colors", "{}"), "hex"},
+        Refusal{"NameDiffersInCase", call("set_Window_Colors", R"({ hex: "#FFFFFF" })"), "not found"},
+        Refusal{"UnknownAppCommand", call("greet", "{}"), "not found"},
+        Refusal{"UnknownService", call("plugin:nothing|x", "{}"), "Command plugin:nothing|x not allowed by ACL"},
+        Refusal{"ConfirmIsNotAllowed", call("plugin:dialog|confirm", R"({ message: "?" })"),
+                "Command plugin:dialog|confirm not allowed by ACL"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(Bridge, ARequestWithoutTheKeyIsNotExecuted) {
+  const fs::path target = host->app_data() / "quillstreak/keyless.txt";
+  run(call("plugin:fs|mkdir", kMkdir));
+  const json answer = run(R"(
+    const r = await fetch('quillstreak-ipc://localhost/' + encodeURIComponent('plugin:fs|write_text_file'), {
+      method: 'POST', body: new TextEncoder().encode('x'),
+      headers: { 'Content-Type': 'application/octet-stream', path: 'quillstreak%2Fkeyless.txt',
+                 options: '{"baseDir":14}', 'Quill-Invoke-Key': '00000000000000000000000000000000' } });
+    return { status: r.status, text: await r.text() };)");
+  EXPECT_NE(answer["status"], 200) << answer;
+  host->pump_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(Bridge, SymlinkInsideTheDataFolderCannotLeadOutside) {
+  run(call("plugin:fs|mkdir", kMkdir));
+  const fs::path outside = testing::test_home() / "outside";
+  fs::create_directories(outside);
+  fs::remove(host->app_data() / "quillstreak/escape");
+  fs::create_directory_symlink(outside, host->app_data() / "quillstreak/escape");
+  const json answer = run(raw_write("plugin:fs|write_text_file", "quillstreak/escape/stolen.txt", "x"));
+  EXPECT_EQ(answer["ok"], false);
+  EXPECT_NE(answer["error"].get<std::string>().find("forbidden path: "), std::string::npos) << answer;
+  EXPECT_FALSE(fs::exists(outside / "stolen.txt"));
+}
+
+TEST_F(Bridge, CancelledSaveDialogAnswersNull) {
+  host->dialogs().save_answers.clear();
+  const json answer = run(call("plugin:dialog|save",
+                               R"({ options: { defaultPath: "a.txt", filters: [{ name: "TXT", extensions: ["txt"] }] } })"));
+  EXPECT_EQ(answer, (json{{"ok", true}, {"value", nullptr}}));
+  ASSERT_FALSE(host->dialogs().save_requests.empty());
+  const auto& request = host->dialogs().save_requests.back();
+  EXPECT_EQ(request.default_path, "a.txt");
+  ASSERT_EQ(request.filters.size(), 1u);
+  EXPECT_EQ(request.filters[0].name, "TXT");
+  EXPECT_EQ(request.filters[0].extensions, std::vector<std::string>{"txt"});
+}
+
+TEST_F(Bridge, TheChosenFileAndOnlyItBecomesWritable) {
+  const fs::path folder = testing::test_home() / "exports";
+  fs::create_directories(folder);
+  const fs::path chosen = folder / "story.docx";
+  host->dialogs().save_answers = {chosen};
+  const json saved = run(call("plugin:dialog|save", R"({ options: { defaultPath: "story.docx", filters: [] } })"));
+  EXPECT_EQ(saved, (json{{"ok", true}, {"value", chosen.string()}}));
+
+  EXPECT_EQ(run(raw_write("plugin:fs|write_file", chosen.string(), "PK", "undefined"))["ok"], true);
+  EXPECT_EQ(read_text(chosen), "PK");
+  const json sibling = run(raw_write("plugin:fs|write_file", (folder / "other.docx").string(), "PK", "undefined"));
+  EXPECT_EQ(sibling["ok"], false);
+  EXPECT_EQ(sibling["error"], "forbidden path: " + (folder / "other.docx").string());
+}
+
+TEST_F(Bridge, DroppedFilesAndFoldersEnterTheScope) {
+  const fs::path folder = testing::test_home() / "dropped";
+  fs::create_directories(folder / "deep");
+  const fs::path file = testing::test_home() / "single.txt";
+  std::ofstream(file) << "x";
+  // What the window's drop handler hands over.
+  auto& backend = static_cast<platform::gtk::GtkBackend&>(host->app().backend());
+  backend.files_dropped(static_cast<platform::gtk::GtkWindowImpl&>(host->window()), {folder, file});
+  EXPECT_EQ(run(raw_write("plugin:fs|write_file", (folder / "deep/a.txt").string(), "A", "undefined"))["ok"], true);
+  EXPECT_EQ(run(raw_write("plugin:fs|write_file", file.string(), "B", "undefined"))["ok"], true);
+  EXPECT_EQ(run(raw_write("plugin:fs|write_file", (testing::test_home() / "single.txt2").string(), "C", "undefined"))["ok"],
+            false);
+}
+
+TEST_F(Bridge, WindowColourAnswersNullAndPaintsTheHeaderBar) {
+  for (const char* hex : {"#1E1D1B", "#FFF", "#GG1D1B"}) {
+    const json answer = run(call("set_window_colors", json{{"hex", hex}}.dump()));
+    EXPECT_EQ(answer, (json{{"ok", true}, {"value", nullptr}})) << hex;
+  }
+  run(call("set_window_colors", R"({ hex: "#1E1D1B" })"));
+  auto& window = static_cast<platform::gtk::GtkWindowImpl&>(host->window());
+  GtkWidget* header = gtk_window_get_titlebar(window.native());
+  ASSERT_NE(header, nullptr);
+  GdkRGBA color{};
+  GValue value = G_VALUE_INIT;
+  gtk_style_context_get_property(gtk_widget_get_style_context(header), "background-color", GTK_STATE_FLAG_NORMAL, &value);
+  color = *static_cast<GdkRGBA*>(g_value_get_boxed(&value));
+  g_value_unset(&value);
+  EXPECT_NEAR(color.red * 255, 0x1E, 0.6);
+  EXPECT_NEAR(color.green * 255, 0x1D, 0.6);
+  EXPECT_NEAR(color.blue * 255, 0x1B, 0.6);
+}
+
+}  // namespace
+}  // namespace qs

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs a command on a private Xvfb display (the server picks a free display number itself, so
+# parallel test runs never collide), then stops the server.
+set -euo pipefail
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xvfb=$!
+read -r display <"$fifo"
+rm -f "$fifo"
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
+export DISPLAY=":$display"
+export NO_AT_BRIDGE=1 GTK_A11Y=none
+"$@"
