@@ -27,3 +27,37 @@ export interface SessionRecord {
 export function newSessionId(now: Date = new Date(), random: number = Math.random()): string {
   return `${now.toISOString().slice(0, 10)}_${random.toString(36).slice(2, 7)}`;
 }
+
+export interface RecordSource {
+  sessionId: string;
+  startedAt: number;
+  config: SessionConfig;
+  elapsed: number;
+  words: number;
+  chars: number;
+  avgWpm: number;
+  bestWpm: number;
+  paceSamples: PaceSample[];
+  pauseCount: number;
+  graceHits: number;
+  text: string;
+}
+
+/** Literal order below is the stored key order. */
+export function buildSessionRecord(source: RecordSource): SessionRecord {
+  return {
+    id: source.sessionId,
+    userId: null,
+    createdAt: new Date(source.startedAt).toISOString(),
+    config: source.config,
+    durationSec: source.elapsed,
+    wordCount: source.words,
+    charCount: source.chars,
+    avgWpm: source.avgWpm,
+    bestWpm: source.bestWpm,
+    pauseCount: source.pauseCount,
+    graceHits: source.graceHits,
+    paceSamples: source.paceSamples,
+    text: source.text,
+  };
+}

@@ -1,0 +1,219 @@
+// Dated in local time; run also under other time zones (see streaks.test.ts for the commands).
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import type { SessionRecord } from '../session/sessionRecord';
+import { FakeHost, type InvokeCall } from '../tests/fakeHost';
+import { appStorage } from './appStorage';
+import { DEFAULT_STATS, getSessions, getStats, saveSession, SESSIONS_PATH, STATS_PATH, whenSessionSaved } from './sessionStore';
+import { local, sessionAt } from './testRecords';
+
+const NOW = local(2024, 3, 20, 18);
+let host: FakeHost;
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(NOW);
+  host = new FakeHost().install();
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+const fileForm = (value: unknown) => JSON.stringify(value, null, 2);
+const storedList = () => JSON.parse(host.text(SESSIONS_PATH)!) as SessionRecord[];
+const storedStats = () => JSON.parse(host.text(STATS_PATH)!);
+const ids = (list: SessionRecord[]) => list.map((r) => r.id);
+const writesTo = (path: string) => (call: InvokeCall) =>
+  call.command === 'plugin:fs|write_text_file' && call.options?.headers?.path === encodeURIComponent(path);
+function failWritesOf(path: string, times = Infinity) {
+  let left = times;
+  const matches = writesTo(path);
+  host.hook = (call) => (matches(call) && left-- > 0 ? Promise.reject(`permission denied: ${path}`) : undefined);
+}
+function asideFiles(): string[] {
+  return [...host.files.keys()].filter((key) => /^quillstreak\/(sessions|stats)\.corrupt-.+\.json$/.test(key));
+}
+
+test('the first save with neither file: a one-record list and stats in the file form', async () => {
+  const record = sessionAt(local(2024, 3, 20, 9), 321);
+  await appStorage.saveSession(record);
+  expect(host.text(SESSIONS_PATH)).toBe(fileForm([record]));
+  expect(host.text(STATS_PATH)).toBe(
+    '{\n  "totalSessions": 1,\n  "totalWords": 321,\n  "currentStreak": 1,\n  "longestStreak": 1,\n' +
+    `  "lastSessionDate": "${record.createdAt.slice(0, 10)}"\n}`,
+  );
+  expect(host.folders.has('quillstreak')).toBe(true);
+});
+
+describe('streaks through the store', () => {
+  const earlier = [15, 16, 18, 19].map((d) => sessionAt(local(2024, 3, d)));
+
+  test.each([[1, 3], [9, 9]])('today, yesterday, the day before and a gap, stored longest %i: longest %i', async (stored, longest) => {
+    host.setText(SESSIONS_PATH, fileForm(earlier));
+    host.setText(STATS_PATH, fileForm({ ...DEFAULT_STATS, longestStreak: stored }));
+    await saveSession(sessionAt(local(2024, 3, 20, 8)));
+    expect(storedStats()).toMatchObject({ totalSessions: 5, currentStreak: 3, longestStreak: longest });
+  });
+
+  test('three sessions on one day', async () => {
+    for (const hour of [8, 12, 16]) await saveSession(sessionAt(local(2024, 3, 20, hour), 50));
+    expect(storedStats()).toMatchObject({ totalSessions: 3, totalWords: 150, currentStreak: 1, longestStreak: 1 });
+  });
+
+  test('started at 23:50, saved at 00:20: no streak for the new day', async () => {
+    vi.setSystemTime(local(2024, 3, 21, 0, 20));
+    await saveSession(sessionAt(local(2024, 3, 20, 23, 50)));
+    expect(storedStats().currentStreak).toBe(0);
+  });
+
+  test('the stats of the last save are what is read days later', async () => {
+    await saveSession(sessionAt(local(2024, 3, 20, 9)));
+    vi.setSystemTime(local(2024, 3, 24, 9));
+    expect((await getStats()).currentStreak).toBe(1);
+  });
+
+  test('records removed by hand count from the next save on; the longest streak stays', async () => {
+    host.setText(SESSIONS_PATH, '[]');
+    host.setText(STATS_PATH, fileForm({ ...DEFAULT_STATS, totalSessions: 8, longestStreak: 6 }));
+    await saveSession(sessionAt(local(2024, 3, 20, 9), 77));
+    expect(storedStats()).toMatchObject({ totalSessions: 1, totalWords: 77, longestStreak: 6 });
+  });
+
+  test('with stats.json deleted the longest streak starts again from the current one', async () => {
+    host.setText(SESSIONS_PATH, fileForm(earlier));
+    await saveSession(sessionAt(local(2024, 3, 20, 9)));
+    expect(storedStats().longestStreak).toBe(3);
+  });
+});
+
+describe('the write queue', () => {
+  test('two saves issued back to back store both, in call order', async () => {
+    const [a, b] = [sessionAt(local(2024, 3, 20, 8)), sessionAt(local(2024, 3, 20, 9))];
+    const both = Promise.all([saveSession(a), saveSession(b)]);
+    await both;
+    expect(ids(storedList())).toEqual([a.id, b.id]);
+    expect(storedStats().totalSessions).toBe(2);
+  });
+
+  test('a failed step hands its error to its caller and the next step runs in full', async () => {
+    host.setText(SESSIONS_PATH, fileForm([sessionAt(local(2024, 3, 19))]));
+    failWritesOf(SESSIONS_PATH, 1);
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementationOnce(() => { throw new Error('quota exceeded'); });
+    const failed = saveSession(sessionAt(local(2024, 3, 20, 8)));
+    const good = sessionAt(local(2024, 3, 20, 9), 40);
+    const next = saveSession(good);
+    await expect(failed).rejects.toThrow('quota exceeded');
+    await next;
+    expect(storedList()).toHaveLength(2);
+    expect(storedList()[1]).toEqual(good);
+    expect(storedStats()).toMatchObject({ totalSessions: 2, currentStreak: 2 });
+  });
+
+  test('whenSessionSaved settles only after every save issued so far, failed ones included', async () => {
+    let release = () => {};
+    const gate = new Promise<void>((done) => { release = done; });
+    const matches = writesTo(STATS_PATH);
+    host.hook = (call) => (matches(call) ? gate.then(() => Promise.reject('slow and failing')) : undefined);
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => { throw new Error('no storage'); });
+    const saving = saveSession(sessionAt(local(2024, 3, 20, 9))).catch(() => 'failed');
+    let settled = false;
+    const waiting = whenSessionSaved().then(() => { settled = true; });
+    await new Promise((done) => setTimeout(done, 20));
+    expect(settled).toBe(false);
+    release();
+    await waiting;
+    expect(await saving).toBe('failed');
+  });
+});
+
+describe('nothing stored is lost', () => {
+  test('an unparsable sessions.json is set aside under a stamped name before the new list replaces it', async () => {
+    const broken = '[{"id": "2024-03-19_old", "wordCount": 12';
+    host.setText(SESSIONS_PATH, broken);
+    const record = sessionAt(local(2024, 3, 20, 9));
+    await saveSession(record);
+    const stamp = new Date().toISOString().replace(/:/g, '-');
+    expect(host.text(`quillstreak/sessions.corrupt-${stamp}.json`)).toBe(broken);
+    expect(storedList()).toEqual([record]);
+  });
+
+  test('an unparsable stats.json is set aside and the save goes on from the default', async () => {
+    host.setText(STATS_PATH, '{"longestStreak": 4');
+    await saveSession(sessionAt(local(2024, 3, 20, 9)));
+    expect(asideFiles().map((path) => host.text(path))).toEqual(['{"longestStreak": 4']);
+    expect(storedStats()).toMatchObject({ totalSessions: 1, longestStreak: 1 });
+  });
+
+  test('a parsable file is never set aside', async () => {
+    host.setText(SESSIONS_PATH, 'null');
+    host.setText(STATS_PATH, fileForm({ ...DEFAULT_STATS, longestStreak: 2 }));
+    await saveSession(sessionAt(local(2024, 3, 20, 9)));
+    expect(asideFiles()).toEqual([]);
+    expect(storedList()).toHaveLength(1);
+    expect(storedStats().longestStreak).toBe(2);
+  });
+
+  test('an unparsable file with a valid local copy: the copy is the stored list, as readJson has it', async () => {
+    const copy = [sessionAt(local(2024, 3, 19))];
+    host.setText(SESSIONS_PATH, '{{');
+    localStorage.setItem(SESSIONS_PATH, JSON.stringify(copy));
+    await saveSession(sessionAt(local(2024, 3, 20, 9)));
+    expect(ids(storedList())).toEqual([copy[0].id, expect.any(String)]);
+    expect(asideFiles()).toHaveLength(1);
+  });
+
+  test('a record whose file write failed stays: the next good save puts both into the file, in order', async () => {
+    const first = sessionAt(local(2024, 3, 18));
+    host.setText(SESSIONS_PATH, fileForm([first]));
+    failWritesOf(SESSIONS_PATH, 1);
+    const lost = sessionAt(local(2024, 3, 19));
+    await saveSession(lost);
+    expect(ids(storedList())).toEqual([first.id]);
+    expect(ids(await getSessions())).toEqual([first.id, lost.id]);
+    const later = sessionAt(local(2024, 3, 20, 9));
+    await saveSession(later);
+    expect(ids(storedList())).toEqual([first.id, lost.id, later.id]);
+    expect(storedStats()).toMatchObject({ totalSessions: 3, currentStreak: 3 });
+    // Once it is all in the file the copy goes, so it cannot bring back records removed later by hand.
+    expect(localStorage.getItem(SESSIONS_PATH)).toBeNull();
+  });
+});
+
+describe('in a plain browser', () => {
+  beforeEach(() => { host.uninstall(); });
+
+  test('both documents live in local storage and each save appends to the list there', async () => {
+    const [a, b] = [sessionAt(local(2024, 3, 19)), sessionAt(local(2024, 3, 20, 9))];
+    await saveSession(a);
+    await saveSession(b);
+    expect(JSON.parse(localStorage.getItem(SESSIONS_PATH)!)).toEqual([a, b]);
+    expect(JSON.parse(localStorage.getItem(STATS_PATH)!)).toMatchObject({ totalSessions: 2, currentStreak: 2 });
+    expect(await getSessions()).toEqual([a, b]);
+  });
+
+  test('an unparsable local copy is moved aside, then the new list is stored', async () => {
+    localStorage.setItem(SESSIONS_PATH, '[oops');
+    const record = sessionAt(local(2024, 3, 20, 9));
+    await saveSession(record);
+    const stamp = new Date().toISOString().replace(/:/g, '-');
+    expect(localStorage.getItem(`quillstreak/sessions.corrupt-${stamp}.json`)).toBe('[oops');
+    expect(JSON.parse(localStorage.getItem(SESSIONS_PATH)!)).toEqual([record]);
+  });
+});
+
+describe('reading', () => {
+  test('with nothing stored: an empty list and a copy of the default stats', async () => {
+    expect(await getSessions()).toEqual([]);
+    const stats = await getStats();
+    expect(stats).toEqual(DEFAULT_STATS);
+    expect(stats).not.toBe(DEFAULT_STATS);
+  });
+
+  test('unparsable files with no local copy read as nothing, and reading writes nothing', async () => {
+    host.setText(SESSIONS_PATH, '[');
+    host.setText(STATS_PATH, '{');
+    expect(await getSessions()).toEqual([]);
+    expect(await getStats()).toEqual(DEFAULT_STATS);
+    expect(asideFiles()).toEqual([]);
+  });
+});

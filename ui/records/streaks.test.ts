@@ -1,0 +1,86 @@
+// Day boundaries depend on the machine's time zone. CI runs this folder (and session/) three times:
+//   npx vitest run ./records/ ./session/
+//   TZ=America/New_York npx vitest run ./records/ ./session/
+//   TZ=Asia/Tokyo npx vitest run ./records/ ./session/
+import { describe, expect, test } from 'vitest';
+import { computeStats, currentStreak, recordDays } from './streaks';
+import { localDateKey } from './dateKey';
+import { local, sessionAt } from './testRecords';
+
+const NOW = local(2024, 3, 20, 18);
+
+describe('the streak walk', () => {
+  test('today, yesterday and the day before, then a gap: 3', () => {
+    const list = [local(2024, 3, 15), local(2024, 3, 16), local(2024, 3, 18, 0, 5), local(2024, 3, 19, 23, 55), local(2024, 3, 20, 6)]
+      .map((d) => sessionAt(d));
+    expect(currentStreak(recordDays(list), NOW)).toBe(3);
+  });
+
+  test('today missing: 0, whatever the days before hold', () => {
+    const list = [local(2024, 3, 17), local(2024, 3, 18), local(2024, 3, 19)].map((d) => sessionAt(d));
+    expect(currentStreak(recordDays(list), NOW)).toBe(0);
+  });
+
+  test('a session started at 23:50 and saved at 00:20 belongs to the day before', () => {
+    const list = [sessionAt(local(2024, 3, 19, 23, 50))];
+    expect(currentStreak(recordDays(list), local(2024, 3, 20, 0, 20))).toBe(0);
+    expect(currentStreak(recordDays(list), local(2024, 3, 19, 23, 59))).toBe(1);
+  });
+
+  test('runs straight through a change of daylight-saving time', () => {
+    // The United States moved on 10 March 2024, Europe on 31 March; elsewhere nothing changes.
+    const days = [8, 9, 10, 11, 29, 30, 31].map((d) => sessionAt(local(2024, 3, d, 0, 30)));
+    expect(currentStreak(recordDays(days), local(2024, 3, 11, 0, 10))).toBe(4);
+    expect(currentStreak(recordDays(days), local(2024, 3, 31, 23, 0))).toBe(3);
+  });
+
+  test('a record\u2019s day is the local date of its start', () => {
+    const start = local(2024, 3, 5, 20);
+    expect([...recordDays([sessionAt(start)])]).toEqual(['2024-03-05']);
+    expect(localDateKey(start)).toBe('2024-03-05');
+  });
+});
+
+describe('computeStats', () => {
+  test('totals, the date of the last record in UTC, and the key order', () => {
+    const list = [sessionAt(local(2024, 3, 19), 120), sessionAt(local(2024, 3, 20, 9), 80)];
+    const stats = computeStats(list, null, NOW);
+    expect(Object.keys(stats)).toEqual(['totalSessions', 'totalWords', 'currentStreak', 'longestStreak', 'lastSessionDate']);
+    expect(stats).toEqual({
+      totalSessions: 2, totalWords: 200, currentStreak: 2, longestStreak: 2,
+      lastSessionDate: list[1].createdAt.slice(0, 10),
+    });
+  });
+
+  test('a session started at 20:00 local counts for that local day; its date is the UTC one', () => {
+    const start = local(2024, 3, 5, 20);
+    const stats = computeStats([sessionAt(start)], null, local(2024, 3, 5, 22));
+    expect(stats.currentStreak).toBe(1);
+    expect(stats.lastSessionDate).toBe(start.toISOString().slice(0, 10));
+    // Five hours behind UTC the session starts at 01:00 UTC on the next day.
+    if (start.getTimezoneOffset() === 300) expect(stats.lastSessionDate).toBe('2024-03-06');
+  });
+
+  test.each([
+    [{ longestStreak: 1 }, 3],
+    [{ longestStreak: 7 }, 7],
+    [null, 3],
+    [{ longestStreak: 'many' }, 3],
+    [[1, 2], 3],
+  ])('stored %j with a current streak of 3 gives a longest streak of %i', (stored, longest) => {
+    const list = [18, 19, 20].map((d) => sessionAt(local(2024, 3, d)));
+    expect(computeStats(list, stored, NOW).longestStreak).toBe(longest);
+  });
+
+  test('three sessions on one day: a streak of 1 and three sessions', () => {
+    const list = [8, 12, 17].map((h) => sessionAt(local(2024, 3, 20, h), 10));
+    expect(computeStats(list, null, NOW)).toMatchObject({ totalSessions: 3, totalWords: 30, currentStreak: 1 });
+  });
+
+  test('an empty list and records with members missing', () => {
+    expect(computeStats([], null, NOW)).toEqual({ totalSessions: 0, totalWords: 0, currentStreak: 0, longestStreak: 0, lastSessionDate: null });
+    const odd = [{ id: 'x' }, { createdAt: 'not a date', wordCount: '12' }, sessionAt(local(2024, 3, 20), 5)];
+    expect(computeStats(odd, null, NOW)).toMatchObject({ totalSessions: 3, totalWords: 5, currentStreak: 1 });
+    expect(computeStats([{ id: 'x' }], null, NOW).lastSessionDate).toBeNull();
+  });
+});
