@@ -1,4 +1,45 @@
-// Placeholder root: a themed empty screen until the screens land.
+// The page root: one screen at a time, each created anew when shown, and the theme applied to
+// the document and the window frame.
+import { useCallback, useEffect, useState } from 'react';
+import { useAppStore } from './store';
+import { loadSettings } from './settings';
+import { applyTheme } from './theme';
+import { SetupScreen } from './SetupScreen';
+import { SessionScreen } from '../writing/SessionScreen';
+import { SummaryScreen } from '../summary/SummaryScreen';
+
+export type ScreenId = 'setup' | 'session' | 'summary';
+
 export function App() {
-  return <div data-theme="light" style={{ height: '100%' }} />;
+  const theme = useAppStore((state) => state.config.theme);
+  const [screen, setScreen] = useState<ScreenId>('setup');
+
+  useEffect(() => {
+    // Unreadable settings leave the defaults in place; there is nothing to tell the user.
+    loadSettings().catch(() => undefined);
+  }, []);
+
+  useEffect(() => {
+    applyTheme(theme);
+  }, [theme]);
+
+  const onStart = useCallback(() => setScreen('session'), []);
+  // The summary reads the ended session from the store; the record passed here is not needed.
+  const onEnd = useCallback(() => setScreen('summary'), []);
+  const onNewSession = useCallback(() => {
+    const { clearCompletedSession, setConfig } = useAppStore.getState();
+    clearCompletedSession();
+    setConfig({ sessionTitle: '' });
+    setScreen('setup');
+  }, []);
+
+  return (
+    <div className="shellRoot" data-theme={String(theme)}>
+      <div key={screen} className="shellScreen">
+        {screen === 'setup' && <SetupScreen onStart={onStart} />}
+        {screen === 'session' && <SessionScreen onEnd={onEnd} />}
+        {screen === 'summary' && <SummaryScreen onNewSession={onNewSession} />}
+      </div>
+    </div>
+  );
 }

@@ -1,0 +1,120 @@
+import { afterEach, beforeEach, expect, test, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { FakeHost } from '../tests/fakeHost';
+import { DEFAULT_CONFIG } from './config';
+import { useAppStore } from './store';
+import { App } from './App';
+import type { SessionRecord } from '../session/sessionRecord';
+
+// Stand-ins for the writing and summary screens that only use their one way out.
+vi.mock('../writing/SessionScreen', async () => {
+  const { useAppStore: store } = await import('./store');
+  return {
+    SessionScreen: ({ onEnd }: { onEnd: (record: SessionRecord) => void }) => (
+      <div data-screen="session">
+        <button onClick={() => {
+          const record = { id: 'ended' } as SessionRecord;
+          store.getState().setCompletedSession(record);
+          onEnd(record);
+        }}>End session</button>
+      </div>
+    ),
+  };
+});
+vi.mock('../summary/SummaryScreen', () => ({
+  SummaryScreen: ({ onNewSession }: { onNewSession: () => void }) => (
+    <div data-screen="summary"><button onClick={onNewSession}>New session</button></div>
+  ),
+}));
+
+const PATH = 'quillstreak/settings.json';
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+let host: FakeHost;
+
+const colors = () => host.calls.filter((c) => c.command === 'set_window_colors').map((c) => (c.args as { hex: string }).hex);
+
+beforeEach(async () => {
+  // Reset the page's one store with no host present, and let that write land before starting.
+  useAppStore.setState({ config: { ...DEFAULT_CONFIG }, completedSession: null });
+  await flush();
+  localStorage.clear();
+  document.documentElement.removeAttribute('data-theme');
+  host = new FakeHost().install();
+});
+
+afterEach(() => {
+  cleanup();
+});
+
+test('a stored dark theme: the frame goes light before the file is read, then dark', async () => {
+  host.setText(PATH, '{"theme":"dark"}');
+  const { container } = render(<App />);
+  await waitFor(() => expect(document.documentElement.dataset.theme).toBe('dark'));
+  expect(colors()).toEqual(['#FFFFFF', '#1E1D1B']);
+  const commands = host.calls.map((c) => c.command);
+  expect(commands.indexOf('set_window_colors')).toBeLessThan(commands.indexOf('plugin:fs|read_text_file'));
+  expect(host.calls[0].options).toBeUndefined();
+  expect(container.querySelector('.shellRoot')!.getAttribute('data-theme')).toBe('dark');
+  expect(container.querySelector('[data-screen="setup"]')!.getAttribute('data-theme')).toBe('dark');
+});
+
+test('no settings file: one window colour at start, then one per theme change', async () => {
+  render(<App />);
+  await act(flush);
+  expect(colors()).toEqual(['#FFFFFF']);
+  expect(document.documentElement.dataset.theme).toBe('light');
+
+  for (const label of ['Dark', 'Sepia', 'Forest', 'Light', 'Light']) {
+    fireEvent.click(screen.getByRole('button', { name: label }));
+  }
+  expect(colors()).toEqual(['#FFFFFF', '#1E1D1B', '#FAF4E4', '#182018', '#FFFFFF']);
+});
+
+test('an unknown stored theme colours the frame with the fallback and matches no rule set', async () => {
+  host.setText(PATH, '{"theme":"blue"}');
+  render(<App />);
+  await waitFor(() => expect(colors()).toEqual(['#FFFFFF', '#141412']));
+  expect(document.documentElement.dataset.theme).toBe('blue');
+});
+
+test('a refused window colour is ignored', async () => {
+  host.hook = (call) => (call.command === 'set_window_colors' ? Promise.reject('refused') : undefined);
+  const errors = vi.spyOn(console, 'error');
+  render(<App />);
+  await act(flush);
+  fireEvent.click(screen.getByRole('button', { name: 'Dark' }));
+  await act(flush);
+  expect(errors).not.toHaveBeenCalled();
+  errors.mockRestore();
+});
+
+test('without a host the theme still applies and nothing is sent', async () => {
+  host.uninstall();
+  render(<App />);
+  await act(flush);
+  fireEvent.click(screen.getByRole('button', { name: 'Sepia' }));
+  expect(document.documentElement.dataset.theme).toBe('sepia');
+  expect(host.calls).toEqual([]);
+});
+
+test('setup, session, summary and back: each screen created anew, title and record cleared', async () => {
+  const { container } = render(<App />);
+  await act(flush);
+  fireEvent.change(screen.getByPlaceholderText('Session title (optional)'), { target: { value: 'Draft' } });
+  const setupWrapper = container.querySelector('.shellScreen');
+
+  fireEvent.click(screen.getByRole('button', { name: 'Start writing' }));
+  expect(container.querySelector('[data-screen="setup"]')).toBeNull();
+  expect(container.querySelector('.shellScreen')).not.toBe(setupWrapper);
+
+  fireEvent.click(screen.getByRole('button', { name: 'End session' }));
+  expect(container.querySelector('[data-screen="summary"]')).not.toBeNull();
+  expect(useAppStore.getState().completedSession).toEqual({ id: 'ended' });
+
+  const writesBefore = host.calls.filter((c) => c.command === 'plugin:fs|write_text_file').length;
+  fireEvent.click(screen.getByRole('button', { name: 'New session' }));
+  expect(useAppStore.getState().completedSession).toBeNull();
+  expect(useAppStore.getState().config.sessionTitle).toBe('');
+  expect(screen.getByPlaceholderText<HTMLInputElement>('Session title (optional)').value).toBe('');
+  await waitFor(() => expect(host.calls.filter((c) => c.command === 'plugin:fs|write_text_file').length).toBeGreaterThan(writesBefore));
+});

@@ -1,0 +1,184 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { FakeHost, type InvokeCall } from '../tests/fakeHost';
+import { DEFAULT_CONFIG } from './config';
+
+const PATH = 'quillstreak/settings.json';
+const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+let host: FakeHost;
+
+/** A fresh page: new store (with its persistence listener), new writer, nothing loaded yet. */
+async function startPage() {
+  vi.resetModules();
+  const { useAppStore } = await import('./store');
+  const { loadSettings } = await import('./settings');
+  return { store: useAppStore, loadSettings };
+}
+
+const writes = () => host.calls.filter((c) => c.command === 'plugin:fs|write_text_file');
+const stored = () => JSON.parse(host.text(PATH)!) as Record<string, unknown>;
+const TWELVE = Object.keys(DEFAULT_CONFIG).filter((k) => k !== 'sessionTitle');
+
+beforeEach(() => {
+  host = new FakeHost().install();
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+});
+
+describe('loading at start', () => {
+  test('with no settings file the defaults stay and nothing is written', async () => {
+    const { store, loadSettings } = await startPage();
+    await loadSettings();
+    await flush();
+    expect(store.getState().config).toEqual(DEFAULT_CONFIG);
+    expect(writes()).toEqual([]);
+  });
+
+  test('a file with only the theme is merged and rewritten in full, in the standard order', async () => {
+    host.setText(PATH, '{"theme":"dark"}');
+    const { store, loadSettings } = await startPage();
+    await loadSettings();
+    expect(store.getState().config).toEqual({ ...DEFAULT_CONFIG, theme: 'dark' });
+    await vi.waitFor(() => expect(writes()).toHaveLength(1));
+    expect(host.text(PATH)).toBe([
+      '{',
+      '  "wordGoal": 500,',
+      '  "timeLimit": 25,',
+      '  "mode": "pressure",',
+      '  "gracePeriod": 10,',
+      '  "penaltyStyle": "red",',
+      '  "soundStyle": "none",',
+      '  "theme": "dark",',
+      '  "fontFamily": "sans",',
+      '  "fontSize": 18,',
+      '  "allowPause": true,',
+      '  "blockInternet": false,',
+      '  "autoSave": true',
+      '}',
+    ].join('\n'));
+  });
+
+  test.each([
+    { name: 'an extra member stays after the twelve', file: '{"extra":{"x":1},"wordGoal":333}', config: { wordGoal: 333, extra: { x: 1 } }, keys: [...TWELVE, 'extra'] },
+    { name: 'a stored title is ignored and dropped', file: '{"sessionTitle":"Old","mode":"zen"}', config: { mode: 'zen' }, keys: TWELVE },
+    { name: 'unknown values load unchanged', file: '{"theme":"blue","allowPause":"yes"}', config: { theme: 'blue', allowPause: 'yes' }, keys: TWELVE },
+    { name: 'a number contributes nothing but is rewritten', file: '5', config: {}, keys: TWELVE },
+    { name: 'true contributes nothing but is rewritten', file: 'true', config: {}, keys: TWELVE },
+    { name: 'a string contributes nothing but is rewritten', file: '"abc"', config: {}, keys: TWELVE },
+    { name: 'an array contributes nothing but is rewritten', file: '[1,2]', config: {}, keys: TWELVE },
+  ])('$name', async ({ file, config, keys }) => {
+    host.setText(PATH, file);
+    const { store, loadSettings } = await startPage();
+    await loadSettings();
+    expect(store.getState().config).toEqual({ ...DEFAULT_CONFIG, ...config });
+    await vi.waitFor(() => expect(writes()).toHaveLength(1));
+    expect(Object.keys(stored())).toEqual(keys);
+    expect(stored()).not.toHaveProperty('sessionTitle');
+  });
+
+  test.each(['false', '0', 'null', '""'])('a file holding %s counts as no settings and is left alone', async (file) => {
+    host.setText(PATH, file);
+    const { store, loadSettings } = await startPage();
+    await loadSettings();
+    await flush();
+    expect(store.getState().config).toEqual(DEFAULT_CONFIG);
+    expect(writes()).toEqual([]);
+    expect(host.text(PATH)).toBe(file);
+  });
+
+  test('a change made before the settings arrive gives way to the stored value', async () => {
+    host.setText(PATH, '{"wordGoal":1500}');
+    const { store, loadSettings } = await startPage();
+    const loading = loadSettings();
+    store.getState().setConfig({ wordGoal: 250, timeLimit: 60 });
+    await loading;
+    expect(store.getState().config).toMatchObject({ wordGoal: 1500, timeLimit: 60 });
+    await vi.waitFor(() => expect(stored()).toMatchObject({ wordGoal: 1500, timeLimit: 60 }));
+  });
+});
+
+describe('writing on change', () => {
+  test('only configuration changes write, and the title never reaches the file', async () => {
+    const { store } = await startPage();
+    store.getState().setCompletedSession({ id: 'x' } as never);
+    store.getState().clearCompletedSession();
+    await flush();
+    expect(writes()).toEqual([]);
+
+    for (const title of ['M', 'My', 'My ', 'My d']) {
+      store.getState().setConfig({ sessionTitle: title });
+      await vi.waitFor(() => expect(writes()).toHaveLength(title.length));
+    }
+    expect(Object.keys(stored())).toEqual(TWELVE);
+    expect(store.getState().config.sessionTitle).toBe('My d');
+  });
+
+  test('a burst of 50 changes never overlaps writes and lands the last one', async () => {
+    const { store } = await startPage();
+    const landed: number[] = [];
+    const held: (() => void)[] = [];
+    let inFlight = 0;
+    let maxInFlight = 0;
+    host.hook = (call: InvokeCall) => {
+      if (call.command !== 'plugin:fs|write_text_file') return undefined;
+      inFlight += 1;
+      maxInFlight = Math.max(maxInFlight, inFlight);
+      return new Promise((resolve) => held.push(() => {
+        inFlight -= 1;
+        landed.push(JSON.parse(new TextDecoder().decode(call.args as Uint8Array)).wordGoal);
+        resolve(null);
+      }));
+    };
+    const errors = vi.spyOn(console, 'error');
+
+    for (let i = 0; i < 50; i += 1) {
+      store.getState().setConfig({ wordGoal: 100 + 50 * i });
+      if (i % 7 === 3) {
+        held.splice(0).forEach((release) => release());
+        await flush();
+      }
+    }
+    // Let the queue drain: each release lets the newest waiting value start.
+    while (held.length > 0 || inFlight > 0) {
+      held.splice(0).forEach((release) => release());
+      await flush();
+    }
+
+    expect(maxInFlight).toBe(1);
+    expect(landed.at(-1)).toBe(100 + 50 * 49);
+    expect(landed).toEqual([...landed].sort((a, b) => a - b));
+    expect(landed.length).toBeLessThan(50);
+    expect(errors).not.toHaveBeenCalled();
+  });
+
+  test('a write whose fallback fails too is reported once on the console', async () => {
+    host.uninstall();
+    const { store } = await startPage();
+    const full = new DOMException('quota exceeded', 'QuotaExceededError');
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => { throw full; });
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+
+    store.getState().setConfig({ wordGoal: 750 });
+    store.getState().setConfig({ wordGoal: 1000 });
+    store.getState().setConfig({ wordGoal: 1500 });
+    await vi.waitFor(() => expect(errors).toHaveBeenCalledTimes(2));
+    await flush();
+    // One report for the first write and one for the write that carried the two later changes.
+    expect(errors).toHaveBeenCalledTimes(2);
+    expect(errors).toHaveBeenCalledWith('[settings] write failed:', full);
+  });
+
+  test('in a plain browser the settings are one compact item without the title', async () => {
+    host.uninstall();
+    const { store } = await startPage();
+    store.getState().setConfig({ sessionTitle: 'Draft', mode: 'kamikaze' });
+    await vi.waitFor(() => expect(localStorage.getItem(PATH)).not.toBeNull());
+    const item = localStorage.getItem(PATH)!;
+    expect(item).not.toContain('\n');
+    expect(item).not.toContain('sessionTitle');
+    expect(JSON.parse(item)).toMatchObject({ mode: 'kamikaze' });
+    expect(localStorage.length).toBe(1);
+  });
+});
