@@ -1,0 +1,210 @@
+// A test-only library loaded into the unchanged product with LD_PRELOAD. It listens on the
+// socket named by QS_DRIVER_SOCKET and answers one JSON command per line: the windows and their
+// sizes, script run in the page, closing the window, answering the save dialog, and the frame
+// colour. The product itself has no switch, flag or code path for any of this.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+GtkWindow* main_window() {
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkWindow* found = nullptr;
+  for (GList* l = toplevels; l; l = l->next) {
+    auto* window = GTK_WINDOW(l->data);
+    if (WEBKIT_IS_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)))) found = window;
+  }
+  g_list_free(toplevels);
+  return found;
+}
+
+WebKitWebView* main_view() {
+  GtkWindow* window = main_window();
+  return window ? WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))) : nullptr;
+}
+
+GtkFileChooser* save_dialog() {
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkFileChooser* found = nullptr;
+  for (GList* l = toplevels; l; l = l->next)
+    if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+      found = GTK_FILE_CHOOSER(l->data);
+  g_list_free(toplevels);
+  return found;
+}
+
+json windows() {
+  json list = json::array();
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* l = toplevels; l; l = l->next) {
+    auto* window = GTK_WINDOW(l->data);
+    if (!gtk_widget_get_visible(GTK_WIDGET(window))) continue;
+    json entry;
+    const char* title = gtk_window_get_title(window);
+    entry["title"] = title ? title : "";
+    entry["type"] = G_OBJECT_TYPE_NAME(window);
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+    if (child && WEBKIT_IS_WEB_VIEW(child)) {
+      GtkAllocation a;
+      gtk_widget_get_allocation(child, &a);
+      entry["content"] = {a.width, a.height};
+      const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(child));
+      entry["uri"] = uri ? uri : "";
+      entry["loading"] = static_cast<bool>(webkit_web_view_is_loading(WEBKIT_WEB_VIEW(child)));
+    }
+    if (GdkPixbuf* icon = gtk_window_get_icon(window))
+      entry["icon"] = {gdk_pixbuf_get_width(icon), gdk_pixbuf_get_height(icon), gdk_pixbuf_get_has_alpha(icon) != 0};
+    list.push_back(entry);
+  }
+  g_list_free(toplevels);
+  return list;
+}
+
+json frame_color() {
+  GtkWindow* window = main_window();
+  GtkWidget* header = window ? gtk_window_get_titlebar(window) : nullptr;
+  if (!header) return nullptr;
+  GValue value = G_VALUE_INIT;
+  gtk_style_context_get_property(gtk_widget_get_style_context(header), "background-color", GTK_STATE_FLAG_NORMAL,
+                                 &value);
+  const auto* c = static_cast<GdkRGBA*>(g_value_get_boxed(&value));
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", static_cast<int>(c->red * 255 + 0.5),
+                static_cast<int>(c->green * 255 + 0.5), static_cast<int>(c->blue * 255 + 0.5));
+  g_value_unset(&value);
+  return hex;
+}
+
+struct Connection {
+  GSocketConnection* socket;
+  GDataInputStream* input;
+  GOutputStream* output;
+};
+
+void reply(Connection* c, const json& answer) {
+  const std::string line = answer.dump() + "\n";
+  g_output_stream_write_all(c->output, line.data(), line.size(), nullptr, nullptr, nullptr);
+}
+
+void read_next(Connection* c);
+
+void handle(Connection* c, const json& command) {
+  const std::string cmd = command.value("cmd", "");
+  if (cmd == "windows") {
+    reply(c, {{"ok", true}, {"value", windows()}});
+  } else if (cmd == "frame_color") {
+    reply(c, {{"ok", true}, {"value", frame_color()}});
+  } else if (cmd == "close") {
+    if (GtkWindow* window = main_window()) gtk_window_close(window);
+    reply(c, {{"ok", true}});
+  } else if (cmd == "save_dialog") {
+    GtkFileChooser* dialog = save_dialog();
+    if (!dialog) {
+      reply(c, {{"ok", true}, {"value", nullptr}});
+    } else {
+      char* name = gtk_file_chooser_get_current_name(dialog);
+      json shown = {{"name", name ? name : ""}};
+      g_free(name);
+      if (GtkFileFilter* filter = gtk_file_chooser_get_filter(dialog)) shown["filter"] = gtk_file_filter_get_name(filter);
+      if (command.contains("path") && command["path"].is_string()) {
+        const std::string path = command["path"];
+        char* folder = g_path_get_dirname(path.c_str());
+        char* base = g_path_get_basename(path.c_str());
+        gtk_file_chooser_set_current_folder(dialog, folder);
+        gtk_file_chooser_set_current_name(dialog, base);
+        g_free(folder);
+        g_free(base);
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+      } else if (command.contains("path")) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+      }
+      reply(c, {{"ok", true}, {"value", shown}});
+    }
+  } else if (cmd == "eval") {
+    WebKitWebView* view = main_view();
+    if (!view) {
+      reply(c, {{"ok", false}, {"error", "no web view"}});
+      read_next(c);
+      return;
+    }
+    const std::string body = command.value("js", "");
+    webkit_web_view_call_async_javascript_function(
+        view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* conn = static_cast<Connection*>(data);
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          if (!value) {
+            reply(conn, {{"ok", false}, {"error", error ? error->message : "script failed"}});
+            if (error) g_error_free(error);
+          } else {
+            char* text = jsc_value_is_undefined(value) ? g_strdup("null") : jsc_value_to_json(value, 0);
+            reply(conn, {{"ok", true}, {"value", json::parse(text ? text : "null", nullptr, false)}});
+            g_free(text);
+            g_object_unref(value);
+          }
+          read_next(conn);
+        },
+        c);
+    return;  // the next command is read once the script has answered
+  } else {
+    reply(c, {{"ok", false}, {"error", "unknown command"}});
+  }
+  read_next(c);
+}
+
+void read_next(Connection* c) {
+  g_data_input_stream_read_line_async(
+      c->input, G_PRIORITY_DEFAULT, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* conn = static_cast<Connection*>(data);
+        gsize length = 0;
+        char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, &length, nullptr);
+        if (!line) {  // the test closed its end
+          g_object_unref(conn->input);
+          g_object_unref(conn->socket);
+          delete conn;
+          return;
+        }
+        const json command = json::parse(line, nullptr, false);
+        g_free(line);
+        handle(conn, command.is_discarded() ? json::object() : command);
+      },
+      c);
+}
+
+gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpointer) {
+  auto* c = new Connection{G_SOCKET_CONNECTION(g_object_ref(socket)), nullptr, nullptr};
+  c->input = g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(socket)));
+  c->output = g_io_stream_get_output_stream(G_IO_STREAM(socket));
+  read_next(c);
+  return TRUE;
+}
+
+__attribute__((constructor)) void start_driver() {
+  const char* value = std::getenv("QS_DRIVER_SOCKET");
+  if (!value || !*value) return;
+  const std::string path = value;
+  // The web view's helper processes must not load the driver again.
+  unsetenv("QS_DRIVER_SOCKET");
+  unsetenv("LD_PRELOAD");
+  GSocketService* service = g_socket_service_new();
+  GSocketAddress* address = g_unix_socket_address_new(path.c_str());
+  if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,
+                                     G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, nullptr)) {
+    std::fprintf(stderr, "page driver: cannot listen on %s\n", path.c_str());
+    std::_Exit(70);
+  }
+  g_object_unref(address);
+  g_signal_connect(service, "incoming", G_CALLBACK(on_incoming), nullptr);
+  g_socket_service_start(service);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "driver/product_process.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#ifndef QS_PRODUCT_EXECUTABLE
+#error "QS_PRODUCT_EXECUTABLE must name the product"
+#endif
+
+namespace qs::testing {
+
+std::filesystem::path product_executable() { return QS_PRODUCT_EXECUTABLE; }
+std::filesystem::path driver_library() { return QS_DRIVER_LIBRARY; }
+
+std::filesystem::path make_temp_dir(const char* prefix) {
+  std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+ProductProcess::ProductProcess(Options options) : options_(std::move(options)) {
+  socket_path_ = options_.home / ".driver.sock";
+  std::filesystem::create_directories(options_.home);
+  std::map<std::string, std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const auto eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  env["HOME"] = options_.home.string();
+  env["XDG_DATA_HOME"] = (options_.home / ".local/share").string();
+  env["XDG_CONFIG_HOME"] = (options_.home / ".config").string();
+  env["XDG_CACHE_HOME"] = (options_.home / ".cache").string();
+  env["LD_PRELOAD"] = driver_library().string();
+  env["QS_DRIVER_SOCKET"] = socket_path_.string();
+  for (const auto& [k, v] : options_.env) env[k] = v;
+  std::vector<std::string> entries;
+  for (const auto& [k, v] : env) entries.push_back(k + "=" + v);
+
+  const std::string exe = options_.executable.empty() ? product_executable().string() : options_.executable.string();
+  const std::filesystem::path cwd = options_.working_directory.empty() ? options_.home : options_.working_directory;
+  pid_ = fork();
+  if (pid_ == 0) {
+    std::vector<char*> envp;
+    for (auto& e : entries) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    execve(exe.c_str(), argv, envp.data());
+    _exit(127);
+  }
+}
+
+ProductProcess::~ProductProcess() {
+  if (fd_ >= 0) close(fd_);
+  if (!exit_code_) kill_now();
+}
+
+void ProductProcess::kill_now() {
+  if (pid_ <= 0 || exit_code_) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  exit_code_ = -SIGKILL;
+}
+
+std::optional<int> ProductProcess::wait_exit(std::chrono::milliseconds timeout) {
+  if (exit_code_) return exit_code_;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      return exit_code_;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+bool ProductProcess::connect_socket(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (wait_exit(std::chrono::milliseconds(0))) return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socket_path_.c_str(), sizeof addr.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+      fd_ = fd;
+      return true;
+    }
+    close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+nlohmann::json ProductProcess::command(const nlohmann::json& request, std::chrono::milliseconds timeout) {
+  if (fd_ < 0 && !connect_socket(std::chrono::seconds(30))) throw std::runtime_error("the page driver is not reachable");
+  const std::string line = request.dump() + "\n";
+  if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
+    throw std::runtime_error("the page driver went away");
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const auto nl = buffer_.find('\n');
+    if (nl != std::string::npos) {
+      const std::string answer = buffer_.substr(0, nl);
+      buffer_.erase(0, nl + 1);
+      return nlohmann::json::parse(answer);
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) throw std::runtime_error("the page driver did not answer " + request.dump().substr(0, 200));
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000))) <= 0) continue;
+    char chunk[65536];
+    const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (n <= 0) throw std::runtime_error("the page driver went away");
+    buffer_.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+nlohmann::json ProductProcess::eval(const std::string& body, std::chrono::milliseconds timeout) {
+  const auto answer = command({{"cmd", "eval"}, {"js", body}}, timeout);
+  if (!answer.value("ok", false)) throw std::runtime_error("page script failed: " + answer.value("error", std::string()));
+  return answer["value"];
+}
+
+bool ProductProcess::wait_for(const std::string& script, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    try {
+      if (eval(script) == true) return true;
+    } catch (const std::runtime_error&) {
+      // A navigation or a page still loading drops the call; try again.
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+void ProductProcess::wait_until_ready(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto windows = command({{"cmd", "windows"}});
+    for (const auto& w : windows["value"])
+      if (w.contains("uri") && w["uri"].get<std::string>().starts_with("quillstreak://") && !w.value("loading", true) &&
+          wait_for("return document.readyState === 'complete' && !!window.hostBridge;", std::chrono::seconds(5)))
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  throw std::runtime_error("the product's page did not become ready");
+}
+
+}  // namespace qs::testing

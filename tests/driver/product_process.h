@@ -1,0 +1,64 @@
+// Starts the unchanged product executable with the page driver loaded into it, in a home of its
+// own, and talks to the driver: windows, script in the page, the save dialog, closing.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace qs::testing {
+
+class ProductProcess {
+ public:
+  struct Options {
+    std::filesystem::path executable;
+    std::filesystem::path home;               // HOME; the XDG folders go below it
+    std::filesystem::path working_directory;  // empty: the home
+    std::map<std::string, std::string> env;   // further variables
+  };
+  explicit ProductProcess(Options options);
+  ~ProductProcess();
+  ProductProcess(const ProductProcess&) = delete;
+  ProductProcess& operator=(const ProductProcess&) = delete;
+
+  /// One driver command; throws std::runtime_error when the driver cannot be reached.
+  nlohmann::json command(const nlohmann::json& request, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  /// Runs `body` as an async function in the page; throws with the page's error text.
+  nlohmann::json eval(const std::string& body, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  /// Waits until the main window shows the start page with its bridge.
+  void wait_until_ready(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  /// Polls `script` (an async function body returning true when done) until it holds.
+  bool wait_for(const std::string& script, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+  /// The exit code once the process has ended, or nothing after the timeout.
+  std::optional<int> wait_exit(std::chrono::milliseconds timeout);
+  void kill_now();
+  pid_t pid() const { return pid_; }
+  const std::filesystem::path& home() const { return options_.home; }
+  std::filesystem::path data_dir() const { return options_.home / ".local/share/com.vorn.quillstreak"; }
+
+ private:
+  bool connect_socket(std::chrono::milliseconds timeout);
+
+  Options options_;
+  std::filesystem::path socket_path_;
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::optional<int> exit_code_;
+  std::string buffer_;
+};
+
+/// The product executable and the driver library, as the build placed them.
+std::filesystem::path product_executable();
+std::filesystem::path driver_library();
+
+/// A fresh temporary folder, removed by the caller.
+std::filesystem::path make_temp_dir(const char* prefix);
+
+}  // namespace qs::testing
