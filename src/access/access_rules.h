@@ -59,7 +59,8 @@ class AccessRules {
  public:
   // The compiled catalog with the compiled grants of the window `main` resolved against it.
   [[nodiscard]] static std::shared_ptr<const AccessRules> build();
-  // Rules assembled from parts, for other grants than the compiled ones.
+  // Rules assembled from parts, for other grants than the compiled ones; `catalog` must outlive
+  // the rules (the compiled one is static).
   [[nodiscard]] static std::shared_ptr<const AccessRules> assemble(const Catalog& catalog, ResolvedRules rules,
                                                                    bool app_manifest = false);
 

@@ -1,5 +1,6 @@
 #include "access/glob.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace qs::access {

@@ -71,7 +71,13 @@ std::vector<RuleEntry> entry_templates(const Grant& grant) {
 
 std::vector<nlohmann::json> parse_values(NameList texts) {
   std::vector<nlohmann::json> out;
-  for (const auto text : texts) out.push_back(nlohmann::json::parse(text));
+  for (const auto text : texts) {
+    try {
+      out.push_back(nlohmann::json::parse(text));
+    } catch (const nlohmann::json::exception&) {
+      throw RulesError("scope value " + std::string(text) + " is not JSON");
+    }
+  }
   return out;
 }
 
