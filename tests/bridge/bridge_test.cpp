@@ -136,7 +136,16 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"UnknownAppCommand", call("greet", "{}"), "not found"},
         Refusal{"UnknownService", call("plugin:nothing|x", "{}"), "Command plugin:nothing|x not allowed by ACL"},
         Refusal{"ConfirmIsNotAllowed", call("plugin:dialog|confirm", R"({ message: "?" })"),
-                "Command plugin:dialog|confirm not allowed by ACL"}),
+                "Command plugin:dialog|confirm not allowed by ACL"},
+        Refusal{"SizeHasNoKey", call("plugin:fs|size", R"({ path: "x" })"), "Command plugin:fs|size not allowed by ACL"},
+        Refusal{"OpenPathHasNoKey", call("plugin:opener|open_path", R"({ path: "/" })"),
+                "Command plugin:opener|open_path not allowed by ACL"},
+        Refusal{"SetTitleHasNoKey", call("plugin:window|set_title", R"({ value: "x" })"),
+                "Command plugin:window|set_title not allowed by ACL"},
+        Refusal{"ScopeKeyPassesTheRulesButIsNoCommand", call("plugin:fs|scope-app-index", "{}"),
+                "command scope-app-index not found"},
+        Refusal{"LinkOutsideTheOpenerScope", call("plugin:opener|open_url", R"({ url: "file:///etc/passwd" })"),
+                "Not allowed to open url file:///etc/passwd"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Bridge, ARequestWithoutTheKeyIsNotExecuted) {
@@ -224,6 +233,26 @@ TEST_F(Bridge, WindowColourAnswersNullAndPaintsTheHeaderBar) {
   EXPECT_NEAR(color.red * 255, 0x1E, 0.6);
   EXPECT_NEAR(color.green * 255, 0x1D, 0.6);
   EXPECT_NEAR(color.blue * 255, 0x1B, 0.6);
+}
+
+// A page from any other address keeps the bridge script but not the rules: every service command
+// is refused, while the application's own command still passes.
+TEST(BridgeOrigin, ARemotePageIsRefusedEveryServiceCommand) {
+  testing::HostHarness harness({&blank_page().table()});
+  auto& view = static_cast<platform::gtk::GtkWebViewImpl&>(harness.window().web_view());
+  webkit_web_view_load_html(view.native(), "<!doctype html><meta charset=utf-8><p>elsewhere</p>",
+                            "https://example.invalid/page.html");
+  const auto main = platform::MainThread::adopt();
+  ASSERT_TRUE(harness.pump_until(
+      [&] { return !view.loading(main) && view.uri(main).starts_with("https://example.invalid"); },
+      std::chrono::seconds(20)));
+  ASSERT_EQ(harness.eval("return !!window.hostBridge;"), true);
+  for (const char* command : {"plugin:fs|read_text_file", "plugin:fs|mkdir", "plugin:dialog|save"}) {
+    const json answer = harness.eval(call(command, kRead));
+    EXPECT_EQ(answer["ok"], false) << command;
+    EXPECT_EQ(answer["error"], std::string("Command ") + command + " not allowed by ACL");
+  }
+  EXPECT_EQ(harness.eval(call("set_window_colors", R"({ hex: "#182018" })")), (json{{"ok", true}, {"value", nullptr}}));
 }
 
 }  // namespace
