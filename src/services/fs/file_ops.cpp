@@ -1,12 +1,13 @@
 #include "services/fs/file_ops.h"
 
+#include "platform/platform.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <utility>
 
 namespace qs::services::fs {
@@ -26,6 +27,13 @@ class Fd {
   }
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = other.release();
+    }
+    return *this;
+  }
   int get() const { return fd_; }
   int release() { return std::exchange(fd_, -1); }
 
@@ -47,9 +55,10 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 std::string temporary_name(const std::filesystem::path& target) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
+  std::uint8_t random[8] = {};
+  (void)platform::system_random(random);  // a fresh draw per name, also in a forked process
   char suffix[17];
-  std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+  for (int i = 0; i < 8; ++i) std::snprintf(suffix + 2 * i, 3, "%02x", random[i]);
   std::string name(1, '.');
   name += target.filename().string();
   name += ".tmp-";
@@ -104,9 +113,15 @@ std::optional<OpError> write_whole_file(const std::filesystem::path& path, std::
   }
 
   const std::filesystem::path folder = path.parent_path();
-  const std::filesystem::path temporary = folder / temporary_name(path);
   const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
-  Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  std::filesystem::path temporary;
+  Fd fd(-1);
+  // A name taken by a write that was interrupted earlier is simply skipped.
+  for (int attempt = 0; attempt < 8 && fd.get() < 0; ++attempt) {
+    temporary = folder / temporary_name(path);
+    fd = Fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (fd.get() < 0 && errno != EEXIST) break;
+  }
   if (fd.get() < 0) return failure("open file", shown, errno);
   if (exists) (void)::fchmod(fd.get(), mode);  // keep the file's permissions, whatever the umask
   const auto fail = [&](int error) {
