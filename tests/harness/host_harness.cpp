@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "lib/run.h"
+#include "lib/window_colors.h"
 #include "manifest/app_manifest.h"
 
 namespace qs::testing {
@@ -30,7 +31,13 @@ HostHarness::HostHarness(Options options) {
   manifest::AssetTableDescription description{options.table ? options.table : &assets::embedded_asset_table()};
   core::HostOptions host;
   host.dialogs = &dialogs_;
-  auto built = core::Application::build(make_builder(), manifest::build_app_context(description), host);
+  core::Builder builder = make_builder();
+  if (options.observe_app_command)
+    builder.set_dispatcher([observe = options.observe_app_command](platform::MainThread main, core::Request& request) {
+      observe(request);
+      return dispatch_app_command(main, request);
+    });
+  auto built = core::Application::build(std::move(builder), manifest::build_app_context(description), host);
   if (auto* error = std::get_if<std::string>(&built)) throw std::runtime_error(*error);
   app_ = std::get<std::unique_ptr<core::Application>>(std::move(built));
   dialogs_.backend_ = &app_->backend();

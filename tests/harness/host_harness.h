@@ -44,6 +44,8 @@ class HostHarness {
  public:
   struct Options {
     const assets::AssetTable* table = nullptr;  // nothing: the table compiled into the product
+    /// Sees every application command (such as set_window_colors) before it is dispatched.
+    std::function<void(const core::Request&)> observe_app_command;
   };
   explicit HostHarness(Options options);
   HostHarness() : HostHarness(Options{}) {}

@@ -1,0 +1,95 @@
+import { useCallback, useEffect, useRef, useState, type MutableRefObject } from 'react';
+import type { Editor } from '@tiptap/react';
+import { findCandidates, pickCandidate, type CandidateWord } from './wordCandidates';
+import { trackWord, type WordTracker } from './wordTracker';
+import { explosionPoint, FALLBACK_POINT, type Point } from './explosionPoint';
+import { playBoom } from './boom';
+import explosionUrl from '../assets/explosion.gif';
+import './kamikaze.css';
+
+export interface KamikazeBombProps {
+  editor: Editor | null;
+  onKamikazeRef: MutableRefObject<(() => void) | null>;
+}
+
+const FLASH_MS = 300;
+const DETONATE_MS = 160;
+const EXPLOSION_MS = 2000;
+
+interface Explosion extends Point {
+  id: number;
+}
+
+export function KamikazeBomb({ editor, onKamikazeRef }: KamikazeBombProps) {
+  const [flash, setFlash] = useState(false);
+  const [explosion, setExplosion] = useState<Explosion | null>(null);
+  const explosionCount = useRef(0);
+  // A newer strike never cancels an older one's timers (its hide timer still removes whatever
+  // explosion is shown then); everything still pending goes when the bomb does.
+  const pending = useRef(new Set<() => void>());
+
+  const later = useCallback((ms: number, run: () => void) => {
+    const timer = setTimeout(() => {
+      pending.current.delete(cancel);
+      run();
+    }, ms);
+    const cancel = () => clearTimeout(timer);
+    pending.current.add(cancel);
+  }, []);
+
+  const detonate = useCallback((target: Editor, chosen: CandidateWord, tracker: WordTracker) => {
+    if (target.isDestroyed) return;
+    const located = tracker.locate();
+    const range = located ?? chosen;
+    const point = explosionPoint(target.view, range.from, range.to) ?? FALLBACK_POINT;
+    setExplosion({ ...point, id: ++explosionCount.current });
+    playBoom();
+    // The writer may have typed in the meantime: only the word itself may go, never other text.
+    if (located) target.chain().setTextSelection({ from: located.from, to: located.to }).deleteSelection().run();
+    later(EXPLOSION_MS, () => setExplosion(null));
+  }, [later]);
+
+  const trigger = useCallback(() => {
+    if (!editor || editor.isDestroyed) return;
+    const chosen = pickCandidate(findCandidates(editor.state.doc));
+    if (!chosen) return;
+
+    const tracker = trackWord(editor, chosen);
+    const unfollow = () => tracker.stop();
+    pending.current.add(unfollow);
+
+    setFlash(true);
+    later(FLASH_MS, () => setFlash(false));
+    later(DETONATE_MS, () => {
+      unfollow();
+      pending.current.delete(unfollow);
+      detonate(editor, chosen, tracker);
+    });
+  }, [editor, later, detonate]);
+
+  useEffect(() => {
+    onKamikazeRef.current = trigger;
+    return () => {
+      onKamikazeRef.current = null;
+    };
+  }, [trigger, onKamikazeRef]);
+
+  useEffect(() => {
+    const all = pending.current;
+    return () => {
+      for (const cancel of all) cancel();
+      all.clear();
+    };
+  }, []);
+
+  return (
+    <>
+      {flash && <div className="kamikaze-flash" />}
+      {explosion && (
+        <div className="kamikaze-explosion" style={{ left: explosion.x - 25, top: explosion.y - 25 }}>
+          <img key={explosion.id} src={explosionUrl} alt="" />
+        </div>
+      )}
+    </>
+  );
+}

@@ -1,0 +1,216 @@
+import {
+  ALARM_FROM, ALARM_GLIDE_S, NOISE_SECONDS, STATIC_GLIDE_S, TICK_FROM,
+  alarmRate, alarmStartGain, alarmTargetGain, isSignificant, staticGain, tickGain, tickGapMs, tickRate,
+} from './dangerSoundRules';
+
+export interface DangerSoundDeps {
+  createContext: () => AudioContext;
+  fetchBytes: (url: string) => Promise<ArrayBuffer>;
+  tickUrl: string;
+  alarmUrl: string;
+  random?: () => number;
+}
+
+interface Voice {
+  source: AudioBufferSourceNode;
+  gain: GainNode;
+}
+
+/** Sounds are best effort: a failed resume, fetch, decode or start ends only that step. */
+function bestEffort(step: () => Promise<void>): void {
+  step().catch(() => {});
+}
+
+function silence(voice: Voice): void {
+  try {
+    voice.source.stop();
+  } catch {
+    // never started or already stopped
+  }
+  voice.source.disconnect();
+  voice.gain.disconnect();
+}
+
+/**
+ * The danger sounds of one writing screen. Starts complete asynchronously, so each of the three
+ * sounds carries a generation number: a stop bumps it, and a start or beat that finds its
+ * generation outdated when it is ready gives up. That makes every stop win over whatever was
+ * still pending, and keeps at most one noise, one alarm and one chain of beats alive.
+ */
+export class DangerSoundEngine {
+  private ctx: AudioContext | null = null;
+  private closed = false;
+  private readonly decoded = new Map<string, AudioBuffer>();
+  private readonly loading = new Map<string, Promise<AudioBuffer>>();
+  private noiseBuffer: AudioBuffer | null = null;
+  private noise: Voice | null = null;
+  private alarm: Voice | null = null;
+  private noiseGen = 0;
+  private alarmGen = 0;
+  private tickGen = 0;
+  private ticking = false;
+  private tickTimer: ReturnType<typeof setTimeout> | undefined;
+  private latest = 0;
+  private remembered = 0;
+
+  constructor(private readonly deps: DangerSoundDeps) {}
+
+  update(style: string, progress: number, paused: boolean): void {
+    if (this.closed) return;
+    if (paused || style === 'none' || progress === 0) {
+      this.stopAll();
+      this.remembered = 0;
+      return;
+    }
+    this.latest = progress;
+    const significant = isSignificant(progress, this.remembered);
+    if (significant) this.remembered = progress;
+
+    if (style === 'static' && significant) {
+      const gain = staticGain(progress);
+      if (gain <= 0) this.stopNoise();
+      else if (this.noise) this.glide(this.noise, gain, STATIC_GLIDE_S);
+      else this.startNoise(gain);
+    } else if (style === 'alarm' && significant) {
+      if (progress < ALARM_FROM) this.stopAlarm();
+      else if (this.alarm) {
+        this.alarm.source.playbackRate.value = alarmRate(progress);
+        this.glide(this.alarm, alarmTargetGain(progress), ALARM_GLIDE_S);
+      } else this.startAlarm(alarmRate(progress), alarmStartGain(progress));
+    } else if (style === 'tick') {
+      if (progress < TICK_FROM) this.stopTicking();
+      else if (!this.ticking) this.startTicking();
+    }
+  }
+
+  dispose(): void {
+    if (this.closed) return;
+    this.stopAll();
+    this.closed = true;
+    const ctx = this.ctx;
+    this.ctx = null;
+    if (ctx) bestEffort(() => ctx.close());
+  }
+
+  private stopAll(): void {
+    this.stopNoise();
+    this.stopAlarm();
+    this.stopTicking();
+  }
+
+  private async ready(): Promise<AudioContext> {
+    if (this.closed) throw new Error('closed');
+    const ctx = (this.ctx ??= this.deps.createContext());
+    if (ctx.state === 'suspended') await ctx.resume();
+    return ctx;
+  }
+
+  /** Shares one fetch among concurrent users; only a decoded sound is kept. */
+  private sound(ctx: AudioContext, url: string): Promise<AudioBuffer> {
+    const done = this.decoded.get(url);
+    if (done) return Promise.resolve(done);
+    let pending = this.loading.get(url);
+    if (!pending) {
+      pending = this.deps
+        .fetchBytes(url)
+        .then((bytes) => ctx.decodeAudioData(bytes))
+        .then((buffer) => {
+          this.decoded.set(url, buffer);
+          return buffer;
+        })
+        .finally(() => this.loading.delete(url));
+      this.loading.set(url, pending);
+    }
+    return pending;
+  }
+
+  private makeNoise(ctx: AudioContext): AudioBuffer {
+    if (this.noiseBuffer) return this.noiseBuffer;
+    const random = this.deps.random ?? Math.random;
+    const buffer = ctx.createBuffer(1, NOISE_SECONDS * ctx.sampleRate, ctx.sampleRate);
+    const samples = buffer.getChannelData(0);
+    for (let i = 0; i < samples.length; i++) samples[i] = random() * 2 - 1;
+    return (this.noiseBuffer = buffer);
+  }
+
+  private play(ctx: AudioContext, buffer: AudioBuffer, gainValue: number, loop: boolean, rate = 1): Voice {
+    const source = ctx.createBufferSource();
+    source.buffer = buffer;
+    source.loop = loop;
+    source.playbackRate.value = rate;
+    const gain = ctx.createGain();
+    gain.gain.value = gainValue;
+    source.connect(gain);
+    gain.connect(ctx.destination);
+    source.start();
+    return { source, gain };
+  }
+
+  private glide(voice: Voice, target: number, timeConstant: number): void {
+    const ctx = this.ctx;
+    if (ctx) voice.gain.gain.setTargetAtTime(target, ctx.currentTime, timeConstant);
+  }
+
+  private startNoise(gain: number): void {
+    this.stopNoise();
+    const gen = this.noiseGen;
+    bestEffort(async () => {
+      const ctx = await this.ready();
+      if (gen !== this.noiseGen) return;
+      this.noise = this.play(ctx, this.makeNoise(ctx), gain, true);
+    });
+  }
+
+  private stopNoise(): void {
+    this.noiseGen++;
+    if (this.noise) silence(this.noise);
+    this.noise = null;
+  }
+
+  private startAlarm(rate: number, gain: number): void {
+    this.stopAlarm();
+    const gen = this.alarmGen;
+    bestEffort(async () => {
+      const ctx = await this.ready();
+      const buffer = await this.sound(ctx, this.deps.alarmUrl);
+      if (gen !== this.alarmGen) return;
+      this.alarm = this.play(ctx, buffer, gain, true, rate);
+    });
+  }
+
+  private stopAlarm(): void {
+    this.alarmGen++;
+    if (this.alarm) silence(this.alarm);
+    this.alarm = null;
+  }
+
+  private startTicking(): void {
+    this.stopTicking();
+    this.ticking = true;
+    this.beat(this.tickGen);
+  }
+
+  private stopTicking(): void {
+    this.tickGen++;
+    this.ticking = false;
+    clearTimeout(this.tickTimer);
+    this.tickTimer = undefined;
+  }
+
+  /** Each beat takes its pitch, loudness and the gap to the next from the progress as it plays. */
+  private beat(gen: number): void {
+    if (!this.ticking || gen !== this.tickGen) return;
+    bestEffort(async () => {
+      const ctx = await this.ready();
+      const buffer = await this.sound(ctx, this.deps.tickUrl);
+      if (gen !== this.tickGen) return;
+      const level = this.latest;
+      const { source, gain } = this.play(ctx, buffer, tickGain(level), false, tickRate(level));
+      source.onended = () => {
+        source.disconnect();
+        gain.disconnect();
+      };
+      this.tickTimer = setTimeout(() => this.beat(gen), tickGapMs(level));
+    });
+  }
+}

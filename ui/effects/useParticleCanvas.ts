@@ -1,0 +1,35 @@
+import { useEffect, type RefObject } from 'react';
+
+export interface ParticleSystem<T> {
+  make: (width: number, height: number) => T[];
+  step: (particles: T[], width: number, height: number) => void;
+  draw: (ctx: CanvasRenderingContext2D, particles: readonly T[]) => void;
+  /** Whether the first frame is drawn at once rather than on the next animation frame. */
+  drawAtOnce: boolean;
+}
+
+/**
+ * Sizes the canvas once, when the card opens (later resizes keep the old drawing size), makes the
+ * particles and animates them until the card goes. Without a 2-D context the canvas stays empty.
+ */
+export function useParticleCanvas<T>(canvasRef: RefObject<HTMLCanvasElement | null>, system: ParticleSystem<T>): void {
+  useEffect(() => {
+    const canvas = canvasRef.current;
+    const ctx = canvas?.getContext('2d');
+    if (!canvas || !ctx) return;
+    const width = (canvas.width = canvas.offsetWidth);
+    const height = (canvas.height = canvas.offsetHeight);
+    const particles = system.make(width, height);
+    let frame = 0;
+    const tick = () => {
+      ctx.clearRect(0, 0, width, height);
+      system.step(particles, width, height);
+      system.draw(ctx, particles);
+      frame = requestAnimationFrame(tick);
+    };
+    if (system.drawAtOnce) tick();
+    else frame = requestAnimationFrame(tick);
+    return () => cancelAnimationFrame(frame);
+    // Each card passes a fixed system; the loop lives exactly as long as the card.
+  }, []);
+}
