@@ -1,0 +1,54 @@
+// The writing screen's one rich-text editor: the standard kit at its defaults plus block
+// alignment. The counted plain text is the kit's own; the stored HTML is the kit's serialiser
+// with one correction (editorHtml.ts). The tests beside this file hold both forms fixed.
+import type { EditorOptions } from '@tiptap/core';
+import { EditorContent, useEditor, type Editor } from '@tiptap/react';
+import TextAlign from '@tiptap/extension-text-align';
+import StarterKit from '@tiptap/starter-kit';
+import { memo, useState, type RefObject } from 'react';
+import { EmptyDocumentHint, HINT_ATTRIBUTE } from './emptyDocumentHint';
+
+export const CONTENT_ATTRIBUTES = {
+  class: 'editor',
+  spellcheck: 'false',
+  [HINT_ATTRIBUTE]: 'Start writing\u2026',
+} as const;
+
+/** Built once for the page: every editor gets the same list, so no redraw can change it. */
+export const EDITOR_EXTENSIONS = [
+  StarterKit,
+  TextAlign.configure({ types: ['paragraph', 'heading'] }),
+  EmptyDocumentHint.configure({ hint: CONTENT_ATTRIBUTES[HINT_ATTRIBUTE] }),
+];
+
+/**
+ * Creation options for one editor. `forward` gets the plain text at every update event:
+ * every document change and every editability switch. Being editable at first is the kit's
+ * default, so `editable` is left out and can never disagree with a later setEditable.
+ */
+export function richTextOptions(forward: (plainText: string) => void): Partial<EditorOptions> {
+  return {
+    extensions: EDITOR_EXTENSIONS,
+    content: '',
+    // The kit focuses on a zero-delay timer once mounted, with the caret at the start.
+    autofocus: 'start',
+    editorProps: { attributes: { ...CONTENT_ATTRIBUTES } },
+    onUpdate: ({ editor }) => forward(editor.getText()),
+  };
+}
+
+/**
+ * One editor for the life of the calling screen. The update handler reads `forwarder` at
+ * each event, so the screen can swap its handler after every render without touching the
+ * editor; the empty dependency list keeps the editor from ever being rebuilt, and the one
+ * options object keeps the kit from re-applying options at every redraw (it compares them).
+ */
+export function useRichTextEditor(forwarder: RefObject<(plainText: string) => void>): Editor | null {
+  const [options] = useState(() => richTextOptions((plainText) => forwarder.current(plainText)));
+  return useEditor(options, []);
+}
+
+/** The plain wrapper block around the content element; the screen's redraws pass it by. */
+export const RichTextEditorContent = memo(function RichTextEditorContent({ editor }: { editor: Editor | null }) {
+  return <EditorContent editor={editor} className="editorContent" />;
+});
