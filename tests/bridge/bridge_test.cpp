@@ -43,7 +43,7 @@ std::string read_text(const fs::path& path) {
 
 class Bridge : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { host = new testing::HostHarness({&blank_page().table()}); }
+  static void SetUpTestSuite() { host = new testing::HostHarness({&blank_page().table(), {}}); }
   static void TearDownTestSuite() {
     delete host;
     host = nullptr;
@@ -238,7 +238,7 @@ TEST_F(Bridge, WindowColourAnswersNullAndPaintsTheHeaderBar) {
 // A page from any other address keeps the bridge script but not the rules: every service command
 // is refused, while the application's own command still passes.
 TEST(BridgeOrigin, ARemotePageIsRefusedEveryServiceCommand) {
-  testing::HostHarness harness({&blank_page().table()});
+  testing::HostHarness harness({&blank_page().table(), {}});
   auto& view = static_cast<platform::gtk::GtkWebViewImpl&>(harness.window().web_view());
   webkit_web_view_load_html(view.native(), "<!doctype html><meta charset=utf-8><p>elsewhere</p>",
                             "https://example.invalid/page.html");

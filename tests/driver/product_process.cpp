@@ -54,8 +54,10 @@ ProductProcess::ProductProcess(Options options) : options_(std::move(options)) {
     for (auto& e : entries) envp.push_back(e.data());
     envp.push_back(nullptr);
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    execve(exe.c_str(), argv, envp.data());
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (auto& a : options_.args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execve(exe.c_str(), argv.data(), envp.data());
     _exit(127);
   }
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,7 @@ class ProductProcess {
     std::filesystem::path home;               // HOME; the XDG folders go below it
     std::filesystem::path working_directory;  // empty: the home
     std::map<std::string, std::string> env;   // further variables
+    std::vector<std::string> args;            // after the program name
   };
   explicit ProductProcess(Options options);
   ~ProductProcess();

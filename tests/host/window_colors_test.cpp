@@ -23,7 +23,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HexCase{"#1e1d1b", 0x001B1D1Eu}, HexCase{"#FaF4e4", 0x00E4F4FAu},
                       // "é" is two bytes: the cut leaves the red pair holding half a character.
                       HexCase{"#\xC3\xA9" "1D1B", 0x001B1D00u}, HexCase{"#1\xC3\xA9" "D1B", 0x001B0000u},
-                      HexCase{"#++1D1B", 0x001B1D00u}, HexCase{"#-11D1B", 0x001B1D00u}));
+                      HexCase{"#++1D1B", 0x001B1D00u}, HexCase{"#-11D1B", 0x001B1D00u}),
+    [](const auto& param_info) { return "case" + std::to_string(param_info.index); });
 
 class RecordingWindow final : public platform::Window {
  public:

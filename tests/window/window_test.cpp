@@ -23,7 +23,7 @@ TEST_F(Product, OpensOneWindowServesThePageFromItselfAndExitsWithZeroOnClose) {
   const fs::path alone = root / "bin";
   fs::create_directories(alone);
   fs::copy_file(product_executable(), alone / "quillstreak");
-  ProductProcess product({alone / "quillstreak", root / "home", alone, {}});
+  ProductProcess product({alone / "quillstreak", root / "home", alone, {}, {}});
   product.wait_until_ready();
 
   const auto windows = product.command({{"cmd", "windows"}})["value"];
@@ -51,7 +51,7 @@ TEST_F(Product, OpensOneWindowServesThePageFromItselfAndExitsWithZeroOnClose) {
 }
 
 TEST_F(Product, WithoutADisplayEndsWith101AndShowsNothing) {
-  ProductProcess product({{}, root / "home", {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}});
+  ProductProcess product({{}, root / "home", {}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, {}});
   EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 101);
 }
 

@@ -11,6 +11,12 @@ class GtkDialogs final : public DialogProvider {
         gtk_file_chooser_native_new("Save", owner, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    // Open where people keep documents rather than wherever the program was started from.
+    if (auto folder = known_folder(KnownFolder::Documents); folder && std::filesystem::is_directory(*folder)) {
+      gtk_file_chooser_set_current_folder(chooser, folder->c_str());
+    } else if (auto home = known_folder(KnownFolder::Home)) {
+      gtk_file_chooser_set_current_folder(chooser, home->c_str());
+    }
     if (request.default_path) gtk_file_chooser_set_current_name(chooser, request.default_path->c_str());
     for (const auto& filter : request.filters) {
       GtkFileFilter* f = gtk_file_filter_new();

@@ -20,13 +20,14 @@ std::string frame_css(std::uint32_t colorref) {
   // The caption text must stay readable on whatever the page picked, as the system does.
   const double luminance = 0.2126 * red + 0.7152 * green + 0.0722 * blue;
   const char* text = luminance < 128 ? "#F0EFE9" : "#1A1917";
-  char css[512];
+  char css[640];
   std::snprintf(css, sizeof css,
                 "headerbar, .titlebar { background: #%02X%02X%02X; background-image: none; "
                 "border-color: #%02X%02X%02X; box-shadow: none; color: %s; }\n"
                 "headerbar .title, headerbar button { color: %s; }\n"
-                "window, decoration { border-color: #%02X%02X%02X; }\n",
-                red, green, blue, red, green, blue, text, text, red, green, blue);
+                "window, window.background, decoration { border-color: #%02X%02X%02X; background-color: #%02X%02X%02X; }\n"
+                "decoration { box-shadow: 0 0 0 1px #%02X%02X%02X; }\n",
+                red, green, blue, red, green, blue, text, text, red, green, blue, red, green, blue, red, green, blue);
   return css;
 }
 
