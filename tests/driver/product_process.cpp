@@ -30,6 +30,7 @@ std::filesystem::path make_temp_dir(const char* prefix) {
 ProductProcess::ProductProcess(Options options) : options_(std::move(options)) {
   socket_path_ = options_.home / ".driver.sock";
   std::filesystem::create_directories(options_.home);
+  std::filesystem::remove(socket_path_);  // left by an earlier run in the same home
   std::map<std::string, std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;

@@ -1,0 +1,195 @@
+// A user's whole road through the release executable, driven through its real page: the setup in
+// each mode, a pressure session typed on the keyboard with a pause and the goal card, ending, the
+// summary with its history, an export through the save dialog, a new session, the exact files
+// on disk, and a second start that shows what was stored.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <regex>
+
+#include "driver/product_process.h"
+
+namespace qs::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const char* kPrelude = R"(
+  const one = (sel) => document.querySelector(sel);
+  const all = (sel) => [...document.querySelectorAll(sel)];
+  const byText = (sel, text) => all(sel).find((e) => e.textContent.trim() === text);
+  const click = (sel, text) => { const e = text === undefined ? one(sel) : byText(sel, text);
+                                 if (!e) throw new Error('nothing to click: ' + sel + ' ' + (text ?? '')); e.click(); return true; };
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+)";
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> keys_of(const nlohmann::ordered_json& object) {
+  std::vector<std::string> keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  return keys;
+}
+
+// Real key presses on the test's display, into whatever has the keyboard focus.
+void type_keys(const std::string& text) {
+  const std::string command = "xdotool type --delay 8 -- '" + text + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+void press(const std::string& key) { ASSERT_EQ(std::system(("xdotool key " + key).c_str()), 0); }
+
+class ProductRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = make_temp_dir("quillstreak-e2e");
+    data = root / "home/.local/share/com.vorn.quillstreak/quillstreak";
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  json run(ProductProcess& product, const std::string& body) { return product.eval(kPrelude + body); }
+  bool until(ProductProcess& product, const std::string& body, int seconds = 20) {
+    return product.wait_for(kPrelude + body, std::chrono::seconds(seconds));
+  }
+  // Gives the product window the pointer, so that the display's keyboard reaches it.
+  void point_at_window() { ASSERT_EQ(std::system("xdotool mousemove 640 500"), 0); }
+
+  fs::path root, data;
+};
+
+TEST_F(ProductRoad, SetupSessionSummaryExportAndASecondStart) {
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+  point_at_window();
+
+  // Setup: what each mode shows.
+  run(product, "click('.modeCard', 'ZenNo penalties. Just you and the words.'); return true;");
+  ASSERT_TRUE(until(product, "return !one('.graceRow') && all('.penaltyCard').every((b) => b.disabled);"));
+  run(product, "click('.mode_kamikaze'); return true;");
+  ASSERT_TRUE(until(product, "return !!one('.graceRow') && !one('.penaltyGrid') && !one('.soundGrid');"));
+  run(product, "click('.mode_pressure'); return true;");
+  ASSERT_TRUE(until(product, "return !!one('.graceRow') && !!one('.penaltyGrid') && all('.penaltyCard').every((b) => !b.disabled);"));
+
+  // The smallest goal, through the keyboard on the words slider; then a title.
+  run(product, "one('.goalHalf input[type=range]').focus(); return true;");
+  press("Home");
+  ASSERT_TRUE(until(product, "return one('.goalHalf .goalVal').textContent === '100';"));
+  run(product, "one('.titleInput').focus(); return true;");
+  type_keys("Night shift");
+  ASSERT_TRUE(until(product, "return one('.titleInput').value === 'Night shift';"));
+
+  // The session: typing, the live counts, a pause.
+  run(product, "click('.startBtn'); return true;");
+  ASSERT_TRUE(until(product, "return !!one('#editor-wrap .ProseMirror') && document.activeElement === one('.ProseMirror');"));
+  type_keys("one two three four five six seven eight nine ten ");
+  ASSERT_TRUE(until(product, "return one('.miniStatItem .miniBarVal').textContent === '10 / 100';"));
+  run(product, "click('.iconBtn[aria-label=Pause]'); return true;");
+  ASSERT_TRUE(until(product, "return one('.pauseBar').classList.contains('pauseBarVisible') && one('.ProseMirror').getAttribute('contenteditable') === 'false';"));
+  const json frozen = run(product, "const a = all('.miniBarVal')[1].textContent; await sleep(2200); return [a, all('.miniBarVal')[1].textContent];");
+  EXPECT_EQ(frozen[0], frozen[1]) << "the clock ran while paused";
+  run(product, "click('.resumeBtn'); one('.ProseMirror').focus(); return true;");
+  ASSERT_TRUE(until(product, "return one('.ProseMirror').getAttribute('contenteditable') === 'true';"));
+
+  // Ninety more words reach the goal: the card opens, then carrying on closes it.
+  std::string words;
+  for (int i = 0; i < 90; ++i) words += "word ";
+  type_keys(words);
+  ASSERT_TRUE(until(product, "return !!one('.goal-overlay') && one('.endTitle').textContent === 'Goal reached!';", 60));
+  run(product, "click('.endPrimary'); return true;");
+  ASSERT_TRUE(until(product, "return !one('.goal-overlay') && !!byText('.modeBadge', 'Goal reached');"));
+  // Long enough for the ten-second autosave.
+  ASSERT_TRUE(until(product, "return true;"));
+  product.eval("await new Promise((r) => setTimeout(r, 10500)); return true;", std::chrono::seconds(20));
+  ASSERT_TRUE(fs::exists(data / "sessions.json") == false) << "the session was stored before it ended";
+
+  // Ending leads to the summary with the figures and the history.
+  run(product, "click('.endBtn'); return true;");
+  ASSERT_TRUE(until(product, "return !!one('[data-screen=summary] .heroNum');"));
+  EXPECT_EQ(run(product, "return one('.heroNum').textContent;"), "100");
+  EXPECT_EQ(run(product, "return one('.titleDisplay').textContent.trim();"), "Night shift");
+  ASSERT_TRUE(until(product, "return all('.historyStatVal').map((e) => e.textContent).join(' ') === '100 1 1';"));
+  EXPECT_EQ(run(product, "return !!one('.goalBadge');"), true);
+
+  // Export through the real save dialog, to a folder outside the application's own.
+  const fs::path exports = root / "exports";
+  fs::create_directories(exports);
+  run(product, "click('.expBtn', '.docxWord doc'); return true;");
+  json dialog;
+  for (int i = 0; i < 100 && dialog.is_null(); ++i) {
+    dialog = product.command({{"cmd", "save_dialog"}})["value"];
+    if (dialog.is_null()) run(product, "await sleep(100); return true;");
+  }
+  ASSERT_FALSE(dialog.is_null()) << "no save dialog";
+  char today[11];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
+  EXPECT_EQ(dialog["name"], std::string("night_shift_") + today + ".docx");
+  EXPECT_EQ(dialog["filter"], "DOCX");
+  product.command({{"cmd", "save_dialog"}, {"path", (exports / "night.docx").string()}});
+  ASSERT_TRUE(until(product, "return true;"));
+  for (int i = 0; i < 100 && !fs::exists(exports / "night.docx"); ++i) run(product, "await sleep(100); return true;");
+  ASSERT_TRUE(fs::exists(exports / "night.docx"));
+  EXPECT_EQ(read_text(exports / "night.docx").substr(0, 2), "PK");
+
+  // A new session: back to the setup screen with the title cleared and the choices kept.
+  run(product, "click('.startBtn', 'Start new session'); return true;");
+  ASSERT_TRUE(until(product, "return !!one('[data-screen=setup]') && one('.titleInput').value === '' && one('.goalHalf .goalVal').textContent === '100';"));
+
+  // The files on disk.
+  ASSERT_TRUE(until(product, "return true;"));
+  EXPECT_EQ(read_text(data / "settings.json"),
+            "{\n  \"wordGoal\": 100,\n  \"timeLimit\": 25,\n  \"mode\": \"pressure\",\n  \"gracePeriod\": 10,\n"
+            "  \"penaltyStyle\": \"red\",\n  \"soundStyle\": \"none\",\n  \"theme\": \"light\",\n"
+            "  \"fontFamily\": \"sans\",\n  \"fontSize\": 18,\n  \"allowPause\": true,\n"
+            "  \"blockInternet\": false,\n  \"autoSave\": true\n}");
+  const std::string sessions_text = read_text(data / "sessions.json");
+  const auto sessions = nlohmann::ordered_json::parse(sessions_text);
+  ASSERT_EQ(sessions.size(), 1u);
+  const auto& record = sessions[0];
+  EXPECT_EQ(keys_of(record), (std::vector<std::string>{"id", "userId", "createdAt", "config", "durationSec",
+                                                        "wordCount", "charCount", "avgWpm", "bestWpm", "pauseCount",
+                                                        "graceHits", "paceSamples", "text"}));
+  EXPECT_EQ(keys_of(record["config"]),
+            (std::vector<std::string>{"wordGoal", "timeLimit", "mode", "gracePeriod", "penaltyStyle", "soundStyle",
+                                      "sessionTitle", "theme", "fontFamily", "fontSize", "allowPause",
+                                      "blockInternet", "autoSave"}));
+  EXPECT_EQ(record["config"]["sessionTitle"], "Night shift");
+  EXPECT_EQ(record["wordCount"], 100);
+  EXPECT_EQ(record["pauseCount"], 1);
+  EXPECT_TRUE(std::regex_match(record["id"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\d_[0-9a-z]{1,5})")));
+  EXPECT_EQ(keys_of(record["paceSamples"][0]), (std::vector<std::string>{"label", "wpm"}));
+  EXPECT_EQ(sessions_text.substr(0, 8), "[\n  {\n  ");
+  EXPECT_NE(sessions_text.back(), '\n');
+  const auto stats = nlohmann::ordered_json::parse(read_text(data / "stats.json"));
+  EXPECT_EQ(keys_of(stats), (std::vector<std::string>{"totalSessions", "totalWords", "currentStreak", "longestStreak",
+                                                       "lastSessionDate"}));
+  EXPECT_EQ(stats["totalSessions"], 1);
+  EXPECT_EQ(stats["totalWords"], 100);
+  EXPECT_EQ(stats["currentStreak"], 1);
+  EXPECT_EQ(stats["longestStreak"], 1);
+  const fs::path autosave = data / ("autosave_" + record["id"].get<std::string>() + ".txt");
+  ASSERT_TRUE(fs::exists(autosave));
+  EXPECT_EQ(read_text(autosave), record["text"].get<std::string>());
+
+  product.command({{"cmd", "close"}});
+  ASSERT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+
+  // A second start shows the stored settings, and the history holds both sessions.
+  ProductProcess again({{}, root / "home", {}, {}, {}});
+  again.wait_until_ready();
+  ASSERT_TRUE(until(again, "return one('.goalHalf .goalVal').textContent === '100' && one('.titleInput').value === '';"));
+  run(again, "click('.startBtn'); return true;");
+  ASSERT_TRUE(until(again, "return !!one('.endBtn');"));
+  run(again, "click('.endBtn'); return true;");
+  ASSERT_TRUE(until(again, "return all('.historyStatVal').map((e) => e.textContent).join(' ') === '100 2 1';"));
+  again.command({{"cmd", "close"}});
+  EXPECT_EQ(again.wait_exit(std::chrono::seconds(30)), 0);
+}
+
+}  // namespace
+}  // namespace qs::testing
