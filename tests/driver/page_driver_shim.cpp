@@ -27,7 +27,11 @@ GtkWindow* main_window() {
 
 WebKitWebView* main_view() {
   GtkWindow* window = main_window();
-  return window ? WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))) : nullptr;
+  if (!window) return nullptr;
+  auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)));
+  // The page's console goes to the product's standard output, where the test's log shows it.
+  webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
+  return view;
 }
 
 GtkFileChooser* save_dialog() {
@@ -97,6 +101,7 @@ void read_next(Connection* c);
 
 void handle(Connection* c, const json& command) {
   const std::string cmd = command.value("cmd", "");
+  main_view();
   if (cmd == "windows") {
     reply(c, {{"ok", true}, {"value", windows()}});
   } else if (cmd == "frame_color") {

@@ -95,18 +95,20 @@ describe('the write queue', () => {
     expect(storedStats().totalSessions).toBe(2);
   });
 
-  test('a failed step hands its error to its caller and the next step runs in full', async () => {
+  test('a failed step hands its error to its caller; the next step runs in full and takes the stranded record along', async () => {
     host.setText(SESSIONS_PATH, fileForm([sessionAt(local(2024, 3, 19))]));
     failWritesOf(SESSIONS_PATH, 1);
+    // Neither the file nor the local copy can take the first record (a full disk takes both).
     vi.spyOn(Storage.prototype, 'setItem').mockImplementationOnce(() => { throw new Error('quota exceeded'); });
-    const failed = saveSession(sessionAt(local(2024, 3, 20, 8)));
+    const stranded = sessionAt(local(2024, 3, 20, 8));
+    const failed = saveSession(stranded);
     const good = sessionAt(local(2024, 3, 20, 9), 40);
     const next = saveSession(good);
     await expect(failed).rejects.toThrow('quota exceeded');
     await next;
-    expect(storedList()).toHaveLength(2);
-    expect(storedList()[1]).toEqual(good);
-    expect(storedStats()).toMatchObject({ totalSessions: 2, currentStreak: 2 });
+    expect(storedList()).toHaveLength(3);
+    expect(storedList().slice(1)).toEqual([stranded, good]);
+    expect(storedStats()).toMatchObject({ totalSessions: 3, currentStreak: 2 });
   });
 
   test('whenSessionSaved settles only after every save issued so far, failed ones included', async () => {
@@ -176,6 +178,18 @@ describe('nothing stored is lost', () => {
     expect(storedStats()).toMatchObject({ totalSessions: 3, currentStreak: 3 });
     // Once it is all in the file the copy goes, so it cannot bring back records removed later by hand.
     expect(localStorage.getItem(SESSIONS_PATH)).toBeNull();
+  });
+
+  test('a record whose local copy the web view dropped (a full disk) still reaches the file with the next save', async () => {
+    const first = sessionAt(local(2024, 3, 18));
+    host.setText(SESSIONS_PATH, fileForm([first]));
+    failWritesOf(SESSIONS_PATH, 1);
+    const kept = sessionAt(local(2024, 3, 19));
+    await saveSession(kept);
+    localStorage.clear();
+    const later = sessionAt(local(2024, 3, 20, 9));
+    await saveSession(later);
+    expect(ids(storedList())).toEqual([first.id, kept.id, later.id]);
   });
 });
 

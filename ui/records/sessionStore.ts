@@ -1,7 +1,8 @@
 // Ended sessions and their totals: sessions.json and stats.json, written one save at a time.
 import type { SessionRecord } from '../session/sessionRecord';
+import { insideHost } from '../shell/hostBridge';
 import { readJson, writeJson } from '../shell/jsonStore';
-import { forgetAbsorbedCopy, readSessionList, SESSIONS_PATH } from './sessionList';
+import { forgetAbsorbedCopy, mergeFallbackRecords, readSessionList, SESSIONS_PATH } from './sessionList';
 import { readFileCopy, readLocalCopy, setAsideFile, setAsideLocal } from './storedDocument';
 import { computeStats, DEFAULT_STATS, type Stats } from './streaks';
 
@@ -24,11 +25,25 @@ export function whenSessionSaved(): Promise<void> {
   return sessionWriteQueue;
 }
 
+// Records not yet in sessions.json: kept for the life of the page and written with the next
+// save. Inside the host the local-storage copy alone is no safe place: when the disk is full the
+// web view drops it without a word, and a failed step reaches no copy at all. (In a plain
+// browser local storage is the only store there is.)
+let notInFile: SessionRecord[] = [];
+
 async function saveStep(record: SessionRecord): Promise<void> {
-  const stored = await readSessionList(true);
-  const list = [...stored.list, record];
-  await writeJson(SESSIONS_PATH, list);
-  forgetAbsorbedCopy(stored.absorbedCopy);
+  const pending = mergeFallbackRecords(notInFile, [record]);
+  let list: SessionRecord[];
+  try {
+    const stored = await readSessionList(true);
+    list = mergeFallbackRecords(stored.list, pending);
+    const where = await writeJson(SESSIONS_PATH, list);
+    notInFile = where === 'local' && insideHost() ? pending : [];
+    if (where === 'file') forgetAbsorbedCopy(stored.absorbedCopy);
+  } catch (error) {
+    notInFile = pending;
+    throw error;
+  }
   await recomputeStats(list);
 }
 

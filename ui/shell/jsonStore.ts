@@ -31,7 +31,10 @@ export async function readJson<T = unknown>(path: string): Promise<T | null> {
   }
 }
 
-export async function writeJson(path: string, value: unknown): Promise<void> {
+/** Where a write landed: the file, or (when the host could not take it) the local-storage copy. */
+export type StoredIn = 'file' | 'local';
+
+export async function writeJson(path: string, value: unknown): Promise<StoredIn> {
   try {
     const files = await loadFileService();
     const folder = parentFolder(path);
@@ -40,7 +43,9 @@ export async function writeJson(path: string, value: unknown): Promise<void> {
       await files.mkdir(folder, { baseDir: APPDATA_BASE_DIR, recursive: true }).catch(() => undefined);
     }
     await files.writeTextFile(path, toFileForm(value), { baseDir: APPDATA_BASE_DIR });
+    return 'file';
   } catch {
     localStorage.setItem(path, JSON.stringify(value));
+    return 'local';
   }
 }

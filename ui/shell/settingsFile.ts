@@ -9,7 +9,7 @@ export const SETTINGS_PATH = 'quillstreak/settings.json';
 export type SettingsRecord = Omit<SessionConfig, 'sessionTitle'>;
 
 // A slider drag fires a change per step; each would otherwise be its own overlapping write.
-const writeSettings = latestWins((record: SettingsRecord) => writeJson(SETTINGS_PATH, record));
+const writeSettings = latestWins(async (record: SettingsRecord) => { await writeJson(SETTINGS_PATH, record); });
 
 export function saveSettings(record: SettingsRecord): Promise<void> {
   return writeSettings(record);

@@ -1,6 +1,7 @@
 #include "platform/gtk/backend_gtk.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qs::platform::gtk {
 
@@ -101,6 +102,11 @@ namespace qs::platform {
 
 BackendOrError make_backend(const BackendOptions& options) {
   (void)MainThread::adopt();
+  // Mesa keeps its shader cache in a memory-mapped file below the user's cache folder; when that
+  // disk is full, touching the mapping kills the page's process with SIGBUS, and the text being
+  // written with it. Shaders are cheap to compile again, so the page's processes go without it
+  // (unless the user chose otherwise).
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   if (!gtk_init_check(nullptr, nullptr)) return {nullptr, "cannot open a display"};
   return {std::make_unique<gtk::GtkBackend>(options), {}};
 }

@@ -25,9 +25,9 @@ std::string frame_css(std::uint32_t colorref) {
                 "headerbar, .titlebar { background: #%02X%02X%02X; background-image: none; "
                 "border-color: #%02X%02X%02X; box-shadow: none; color: %s; }\n"
                 "headerbar .title, headerbar button { color: %s; }\n"
-                "window, window.background, decoration { border-color: #%02X%02X%02X; background-color: #%02X%02X%02X; }\n"
-                "decoration { box-shadow: 0 0 0 1px #%02X%02X%02X; }\n",
-                red, green, blue, red, green, blue, text, text, red, green, blue, red, green, blue, red, green, blue);
+                "window, window.background, decoration { border-color: #%02X%02X%02X; "
+                "background-color: #%02X%02X%02X; }\n",
+                red, green, blue, red, green, blue, text, text, red, green, blue, red, green, blue);
   return css;
 }
 
@@ -89,6 +89,7 @@ GtkWindowImpl::GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKit
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view));
 
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWindowImpl::on_destroy), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&GtkWindowImpl::on_web_process_terminated), this);
   // Runs before WebKit's own handler: a dropped file becomes the page's to read and write, and the
   // web view does not navigate away to it.
   g_signal_connect(view, "drag-data-received", G_CALLBACK(&GtkWindowImpl::on_drag_data_received), this);
@@ -123,6 +124,18 @@ void GtkWindowImpl::on_destroy(GtkWidget*, gpointer self) {
   window.window_ = nullptr;
   window.header_ = nullptr;
   window.backend_.window_destroyed(window);
+}
+
+void GtkWindowImpl::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                              gpointer) {
+  // The page's process is gone, and with it the page; an empty window helps nobody. Everything
+  // the page had stored (settings, sessions, the autosave copy of the text) is on disk, so a
+  // fresh start page brings the writer back.
+  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
+                    : reason == WEBKIT_WEB_PROCESS_CRASHED              ? "crashed"
+                                                                        : "was ended";
+  std::fprintf(stderr, "quillstreak: the page's process %s; loading the start page again\n", why);
+  webkit_web_view_reload(view);
 }
 
 void GtkWindowImpl::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,

@@ -1,0 +1,162 @@
+// Faults a user's machine can bring: a settings file edited by hand into any shape, and a disk
+// that fills up while the program runs. The program must start, show the setup screen, keep
+// working, and lose nothing already stored.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "driver/product_process.h"
+
+namespace qs::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const char* kPrelude = R"(
+  const one = (sel) => document.querySelector(sel);
+  const all = (sel) => [...document.querySelectorAll(sel)];
+  const byText = (sel, text) => all(sel).find((e) => e.textContent.trim() === text);
+  const click = (sel, text) => { const e = text === undefined ? one(sel) : byText(sel, text);
+                                 if (!e) throw new Error('nothing to click: ' + sel); e.click(); return true; };
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const waitFor = async (test, ms = 10000) => { for (let t = 0; t < ms; t += 50) { if (test()) return true; await sleep(50); } return false; };
+)";
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// One whole use of the page: the setup screen is there, a session starts, takes a few words,
+// ends on the summary, and a new session returns to the setup screen. Answers what failed.
+const char* kOneRound = R"(
+  if (!(await waitFor(() => !!one('[data-screen=setup] .startBtn')))) return 'no setup screen';
+  click('[data-screen=setup] .startBtn');
+  if (!(await waitFor(() => !!one('#editor-wrap .ProseMirror')))) return 'no writing screen';
+  one('.ProseMirror').focus();
+  document.execCommand('insertText', false, 'still here ');
+  if (!(await waitFor(() => !!one('.endBtn')))) return 'no end button';
+  await sleep(50);
+  click('.endBtn');
+  if (!(await waitFor(() => !!one('[data-screen=summary]')))) return 'no summary';
+  click('.startBtn', 'Start new session');
+  if (!(await waitFor(() => !!one('[data-screen=setup]')))) return 'no way back';
+  return 'ok';
+)";
+
+TEST(Faults, HandEditedSettingsOfEveryShapeStillStartAndWork) {
+  const fs::path root = make_temp_dir("quillstreak-settings");
+  const fs::path settings = root / "home/.local/share/com.vorn.quillstreak/quillstreak/settings.json";
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+
+  const std::vector<std::string> members = {"wordGoal", "timeLimit", "mode",    "gracePeriod", "penaltyStyle",
+                                            "soundStyle", "theme",   "fontFamily", "fontSize", "allowPause",
+                                            "blockInternet", "autoSave"};
+  const std::vector<json> shapes = {nullptr, true, false, 0, -7, 1e9, 2.5, "", "yes", json::array({1, 2}),
+                                    json::object({{"a", 1}})};
+  std::vector<std::string> files;
+  for (const auto& member : members)
+    for (const auto& shape : shapes) files.push_back(json{{member, shape}}.dump());
+  files.push_back(R"({"theme":"blue","fontFamily":"comic","wordGoal":99999,"timeLimit":0,"gracePeriod":0,"fontSize":400})");
+  files.push_back(R"({"wordGoal":-50,"timeLimit":-1,"gracePeriod":-3,"fontSize":-10,"mode":"turbo","penaltyStyle":"x"})");
+  files.push_back("[1,2,3]");
+  files.push_back("\"text\"");
+  files.push_back("42");
+  files.push_back("{\"theme\": \"dark\"");  // not JSON at all
+
+  for (const auto& file : files) {
+    write_text(settings, file);
+    // A fresh page load reads the file again, as a restart would.
+    product.eval("window.beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
+    ASSERT_TRUE(product.wait_for("return window.beforeReload === undefined && document.readyState === 'complete' && "
+                                 "!!window.hostBridge;"));
+    const json outcome = product.eval(kPrelude + std::string(kOneRound), std::chrono::seconds(60));
+    EXPECT_EQ(outcome, "ok") << "settings file: " << file;
+  }
+  product.command({{"cmd", "close"}});
+  EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  fs::remove_all(root);
+}
+
+// A small disk of its own as the home folder; filled up while the program runs.
+TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
+  const fs::path root = make_temp_dir("quillstreak-disk");
+  const fs::path home = root / "home";
+  fs::create_directories(home);
+  if (mount("tmpfs", home.c_str(), "tmpfs", 0, "size=48m") != 0)
+    GTEST_SKIP() << "cannot mount a small disk here: " << std::strerror(errno);
+  const fs::path data = home / ".local/share/com.vorn.quillstreak/quillstreak";
+  const std::string stored_settings = R"({
+  "wordGoal": 750,
+  "timeLimit": 25,
+  "mode": "pressure",
+  "gracePeriod": 10,
+  "penaltyStyle": "red",
+  "soundStyle": "none",
+  "theme": "sepia",
+  "fontFamily": "sans",
+  "fontSize": 18,
+  "allowPause": true,
+  "blockInternet": false,
+  "autoSave": true
+})";
+  write_text(data / "settings.json", stored_settings);
+  json old_sessions = json::array();
+  for (int i = 0; i < 3; ++i)
+    old_sessions.push_back({{"id", "2026-01-0" + std::to_string(i + 1) + "_old" + std::to_string(i)},
+                            {"userId", nullptr},
+                            {"createdAt", "2026-01-0" + std::to_string(i + 1) + "T10:00:00.000Z"},
+                            {"wordCount", 100 * (i + 1)},
+                            {"text", "<p>kept</p>"}});
+  write_text(data / "sessions.json", old_sessions.dump(2));
+
+  {
+    ProductProcess product({{}, home, {}, {}, {}});
+    product.wait_until_ready();
+    ASSERT_TRUE(product.wait_for(kPrelude + std::string("return one('.goalHalf .goalVal').textContent === '750';")));
+
+    // Fill the disk to the last byte.
+    {
+      std::ofstream filler(home / "filler", std::ios::binary);
+      const std::string block(1 << 20, 'x');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+      }
+    }
+    std::ofstream(home / "filler2", std::ios::binary) << std::string(4096, 'y');
+
+    // A settings change and a whole session while nothing can be written.
+    product.eval(kPrelude + std::string("click('.themeBtn', 'Dark'); await sleep(500); return true;"));
+    EXPECT_EQ(product.eval(kPrelude + std::string(kOneRound), std::chrono::seconds(60)), "ok");
+    EXPECT_EQ(read_text(data / "settings.json"), stored_settings);
+    EXPECT_EQ(json::parse(read_text(data / "sessions.json")), old_sessions);
+
+    // With room again, the next session is stored and nothing earlier is missing.
+    fs::remove(home / "filler");
+    fs::remove(home / "filler2");
+    EXPECT_EQ(product.eval(kPrelude + std::string(kOneRound), std::chrono::seconds(60)), "ok");
+    ASSERT_TRUE(product.wait_for("return true;"));
+    product.eval("await new Promise((r) => setTimeout(r, 1000)); return true;");
+    const json sessions = json::parse(read_text(data / "sessions.json"));
+    // The session ended while the disk was full is stored too: the page kept it until there was room.
+    ASSERT_EQ(sessions.size(), 5u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(sessions[i]["id"], old_sessions[i]["id"]);
+    std::printf("full disk: %zu records stored after the disk had room again (3 old, %zu new)\n", sessions.size(),
+                sessions.size() - 3);
+    product.command({{"cmd", "close"}});
+    EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  }
+  umount2(home.c_str(), MNT_DETACH);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace qs::testing
