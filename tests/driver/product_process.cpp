@@ -147,7 +147,7 @@ bool ProductProcess::wait_for(const std::string& script, std::chrono::millisecon
     } catch (const std::runtime_error&) {
       // A navigation or a page still loading drops the call; try again.
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   return false;
 }
@@ -160,7 +160,7 @@ void ProductProcess::wait_until_ready(std::chrono::milliseconds timeout) {
       if (w.contains("uri") && w["uri"].get<std::string>().starts_with("quillstreak://") && !w.value("loading", true) &&
           wait_for("return document.readyState === 'complete' && !!window.hostBridge;", std::chrono::seconds(5)))
         return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   throw std::runtime_error("the product's page did not become ready");
 }

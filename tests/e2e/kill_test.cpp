@@ -1,0 +1,138 @@
+// The host killed at random moments while the page saves an ended session and while it rewrites
+// its settings: after every kill each file is whole (old or new content, never torn) and no
+// session that was stored before is missing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "driver/product_process.h"
+
+namespace qs::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Starts, in the page, sessions that end one after another (each end starts a save) while the
+// word-goal presets are clicked over and over (each click rewrites the settings); returns at once.
+const char* kBusyPage = R"(
+  const one = (s) => document.querySelector(s);
+  const all = (s) => [...document.querySelectorAll(s)];
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const until = async (test) => { for (let i = 0; i < 200 && !test(); i++) await sleep(5); };
+  (async () => {
+    for (;;) { for (const p of all('.goalHalf .preset')) p.click(); await sleep(3); }
+  })();
+  (async () => {
+    for (;;) {
+      await until(() => one('[data-screen=setup] .startBtn'));
+      one('[data-screen=setup] .startBtn').click();
+      await until(() => one('.ProseMirror'));
+      one('.ProseMirror').focus();
+      document.execCommand('insertText', false, 'a session that is being saved when the lights go out ');
+      await sleep(10);
+      one('.endBtn').click();
+      await until(() => [...document.querySelectorAll('.startBtn')].some((b) => b.textContent === 'Start new session'));
+      [...document.querySelectorAll('.startBtn')].find((b) => b.textContent === 'Start new session').click();
+    }
+  })();
+  return true;
+)";
+
+std::set<std::string> ids_in(const json& list) {
+  std::set<std::string> ids;
+  for (const auto& record : list) ids.insert(record.at("id").get<std::string>());
+  return ids;
+}
+
+struct Tally {
+  int torn = 0, lost = 0, saved = 0, settings_written = 0;
+};
+
+// One lane: its own home and list, killed `trials` times in a row.
+Tally run_lane(const fs::path& root, int trials, unsigned seed) {
+  const fs::path data = root / "home/.local/share/com.vorn.quillstreak/quillstreak";
+  fs::create_directories(data);
+  // A list big enough that writing it takes a while: 40 sessions of 1,000 words.
+  json list = json::array();
+  std::string text = "<p>";
+  for (int w = 0; w < 1000; ++w) text += "word" + std::to_string(w) + " ";
+  text += "</p>";
+  for (int i = 0; i < 40; ++i)
+    list.push_back({{"id", "2026-01-01_k" + std::to_string(i)}, {"userId", nullptr},
+                    {"createdAt", "2026-01-01T08:00:00.000Z"}, {"wordCount", 1000}, {"text", text}});
+  std::ofstream(data / "sessions.json") << list.dump(2);
+
+  std::mt19937 random(seed);
+  Tally tally;
+  std::set<std::string> known = ids_in(list);
+  for (int trial = 0; trial < trials; ++trial) {
+    ProductProcess product({{}, root / "home", {}, {}, {}});
+    product.wait_until_ready();
+    product.eval(kBusyPage);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 1600)(random)));
+    product.kill_now();
+
+    const auto sessions = json::parse(read_text(data / "sessions.json"), nullptr, false);
+    if (sessions.is_discarded() || !sessions.is_array()) {
+      ++tally.torn;
+      continue;
+    }
+    const auto now = ids_in(sessions);
+    for (const auto& id : known) tally.lost += now.count(id) ? 0 : 1;
+    tally.saved += static_cast<int>(now.size() - std::min(now.size(), known.size()));
+    known.insert(now.begin(), now.end());
+    if (fs::exists(data / "stats.json") && json::parse(read_text(data / "stats.json"), nullptr, false).is_discarded())
+      ++tally.torn;
+    if (fs::exists(data / "settings.json")) {
+      const auto settings = json::parse(read_text(data / "settings.json"), nullptr, false);
+      if (settings.is_discarded() || !settings.is_object() || settings.size() != 12) ++tally.torn;
+      ++tally.settings_written;
+      fs::remove(data / "settings.json");  // so that the next trial's writes show
+    }
+  }
+  return tally;
+}
+
+TEST(KillTest, NoTornOrLostFileOverTwoHundredKills) {
+  const int trials = std::getenv("QS_KILL_TRIALS") ? std::atoi(std::getenv("QS_KILL_TRIALS")) : 200;
+  const fs::path root = make_temp_dir("quillstreak-kill");
+  // Two lanes side by side: most of a trial is waiting for the product to start.
+  constexpr int kLanes = 2;
+  std::vector<Tally> tallies(kLanes);
+  std::vector<std::thread> lanes;
+  for (int lane = 0; lane < kLanes; ++lane)
+    lanes.emplace_back([&, lane] {
+      tallies[lane] = run_lane(root / ("lane" + std::to_string(lane)), trials / kLanes + (lane < trials % kLanes),
+                               1216u + static_cast<unsigned>(lane));
+    });
+  for (auto& t : lanes) t.join();
+  Tally total;
+  for (const auto& t : tallies) {
+    total.torn += t.torn;
+    total.lost += t.lost;
+    total.saved += t.saved;
+    total.settings_written += t.settings_written;
+  }
+  std::printf("page kill test: %d trials, %d torn files, %d stored sessions lost, %d sessions saved before a kill, "
+              "%d trials had written the settings file\n",
+              trials, total.torn, total.lost, total.saved, total.settings_written);
+  EXPECT_EQ(total.torn, 0);
+  EXPECT_EQ(total.lost, 0);
+  EXPECT_GT(total.saved, 0) << "no save ever finished before its kill: the test proves nothing";
+  EXPECT_GT(total.settings_written, 0);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace qs::testing
