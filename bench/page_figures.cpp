@@ -46,11 +46,9 @@ std::vector<pid_t> with_descendants(pid_t root) {
 // Proportional set size, so libraries shared between the processes count once.
 double pss_mib(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  std::string key;
-  long value = 0;
-  std::string unit;
-  while (in >> key >> value >> unit)
-    if (key == "Pss:") return static_cast<double>(value) / 1024.0;
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("Pss:", 0) == 0) return std::stod(line.substr(4)) / 1024.0;
   return 0;
 }
 
@@ -107,6 +105,101 @@ void start_figures(const fs::path& page, const fs::path& baseline) {
   std::printf("idle memory, all processes (PSS): %.1f MiB (baseline %.1f MiB), ratio %.2f\n", om, bm, om / bm);
 }
 
+const char* kPrelude = R"(
+  const one = (s) => document.querySelector(s);
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  // Yields once to the page's task queue, after the work a change scheduled (the redraw) has run.
+  const yieldTask = () => new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = () => r(); c.port2.postMessage(0); });
+)";
+
+// One keystroke: a one-character transaction into the document, then the page's own work for it
+// (the update handler, the statistics over the whole text, the redraw).
+const char* kKeystrokes = R"(
+  const editor = one('.ProseMirror').editor;
+  const paragraph = '<p>' + Array.from({ length: 100 }, (_, i) => 'word' + (i % 37)).join(' ') + '</p>';
+  editor.commands.setContent(paragraph.repeat(1000));
+  await yieldTask();
+  const words = editor.getText().split(/\s+/).filter(Boolean).length;
+  const type = async (n) => {
+    const t0 = performance.now();
+    for (let i = 0; i < n; i++) {
+      editor.commands.focus('end');
+      editor.view.dispatch(editor.state.tr.insertText('a'));
+      await yieldTask();
+    }
+    return (performance.now() - t0) / n;
+  };
+  await type(20);
+  const whole = await type(200);
+  // The bare editor: the same document and transactions with nothing listening.
+  editor.off('update');
+  editor.off('transaction');
+  editor.off('selectionUpdate');
+  await type(20);
+  const bare = await type(200);
+  return [words, whole, bare];
+)";
+
+void keystroke_figures() {
+  const fs::path home = qs::testing::make_temp_dir("quillstreak-bench");
+  ProductProcess product({{}, home, {}, {}, {}});
+  product.wait_until_ready();
+  product.eval(std::string(kPrelude) + "one('[data-screen=setup] .startBtn').click(); return true;");
+  product.wait_for(std::string(kPrelude) + "return !!one('.ProseMirror') && !!one('.ProseMirror').editor;");
+  const auto figures = product.eval(std::string(kPrelude) + kKeystrokes, std::chrono::minutes(5));
+  const double whole = figures[1], bare = figures[2];
+  std::printf("keystroke in a %d-word document, the page's whole update path: %.2f ms "
+              "(bare editor transaction %.2f ms), ratio %.2f\n",
+              figures[0].get<int>(), whole, bare, whole / bare);
+  product.kill_now();
+  fs::remove_all(home);
+}
+
+void save_figures() {
+  const fs::path home = qs::testing::make_temp_dir("quillstreak-bench");
+  const fs::path data = home / ".local/share/com.vorn.quillstreak/quillstreak";
+  fs::create_directories(data);
+  {
+    std::string text = "<p>";
+    for (int w = 0; w < 1000; ++w) text += "word" + std::to_string(w % 97) + " ";
+    text += "</p>";
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (int i = 0; i < 1000; ++i)
+      list.push_back({{"id", "2026-01-01_b" + std::to_string(i)}, {"userId", nullptr},
+                      {"createdAt", "2026-01-01T08:00:00.000Z"}, {"wordCount", 1000}, {"text", text}});
+    std::ofstream(data / "sessions.json") << list.dump(2);
+  }
+  ProductProcess product({{}, home, {}, {}, {}});
+  product.wait_until_ready();
+  product.eval(std::string(kPrelude) + "one('[data-screen=setup] .startBtn').click(); return true;");
+  product.wait_for(std::string(kPrelude) + "return !!one('.ProseMirror');");
+  product.eval(std::string(kPrelude) +
+               "one('.ProseMirror').focus(); document.execCommand('insertText', false, 'the thousand and first'); "
+               "await sleep(200); return true;");
+  // The save ends with the statistics file, which does not exist before it.
+  const auto t0 = Clock::now();
+  product.eval(std::string(kPrelude) + "one('.endBtn').click(); return true;");
+  while (!fs::exists(data / "stats.json") && Clock::now() - t0 < std::chrono::seconds(60))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const double save_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  // One plain write of the same JSON through the same file service, timed in the page.
+  const double plain_ms = product.eval(std::string(kPrelude) + R"(
+      const bytes = await window.hostBridge.invoke('plugin:fs|read_text_file',
+        { path: 'quillstreak/sessions.json', options: { baseDir: 14 } });
+      const body = new Uint8Array(bytes);
+      const write = () => window.hostBridge.invoke('plugin:fs|write_text_file', body,
+        { headers: { path: encodeURIComponent('quillstreak/plain.json'), options: '{"baseDir":14}' } });
+      await write();
+      const t0 = performance.now();
+      await write();
+      return performance.now() - t0;)");
+  std::printf("saveSession with 1,000 stored sessions of 1,000 words: %.0f ms (one plain write of the same JSON "
+              "%.0f ms), ratio %.2f\n",
+              save_ms, plain_ms, save_ms / plain_ms);
+  product.kill_now();
+  fs::remove_all(home);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +207,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: page_figures <page folder> <minimal_webview>\n");
     return 2;
   }
-  start_figures(argv[1], argv[2]);
+  const fs::path page = fs::absolute(argv[1]), baseline = fs::absolute(argv[2]);
+  start_figures(page, baseline);
+  keystroke_figures();
+  save_figures();
   return 0;
 }

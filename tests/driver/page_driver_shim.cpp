@@ -18,6 +18,7 @@ GtkWindow* main_window() {
   GList* toplevels = gtk_window_list_toplevels();
   GtkWindow* found = nullptr;
   for (GList* l = toplevels; l; l = l->next) {
+    if (!GTK_IS_BIN(l->data)) continue;
     auto* window = GTK_WINDOW(l->data);
     if (WEBKIT_IS_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)))) found = window;
   }
@@ -49,7 +50,7 @@ json windows() {
   GList* toplevels = gtk_window_list_toplevels();
   for (GList* l = toplevels; l; l = l->next) {
     auto* window = GTK_WINDOW(l->data);
-    if (!gtk_widget_get_visible(GTK_WIDGET(window))) continue;
+    if (!gtk_widget_get_visible(GTK_WIDGET(window)) || !GTK_IS_BIN(window)) continue;
     json entry;
     const char* title = gtk_window_get_title(window);
     entry["title"] = title ? title : "";
@@ -186,6 +187,7 @@ void read_next(Connection* c) {
 }
 
 gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpointer) {
+
   auto* c = new Connection{G_SOCKET_CONNECTION(g_object_ref(socket)), nullptr, nullptr};
   c->input = g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(socket)));
   c->output = g_io_stream_get_output_stream(G_IO_STREAM(socket));
