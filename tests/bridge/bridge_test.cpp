@@ -5,11 +5,14 @@
 #include <fstream>
 
 #include "../assets/test_table.h"
+#include "driver/test_files.h"
 #include "harness/host_harness.h"
 #include "platform/gtk/backend_gtk.h"
 
 namespace qs {
 namespace {
+
+using testing::read_text;
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -36,10 +39,6 @@ std::string raw_write(const std::string& command, const std::string& path, const
                   " } }");
 }
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class Bridge : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "driver/product_process.h"
+#include "driver/test_files.h"
 
 namespace qs::testing {
 namespace {
@@ -16,24 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const char* kPrelude = R"(
-  const one = (sel) => document.querySelector(sel);
-  const all = (sel) => [...document.querySelectorAll(sel)];
-  const byText = (sel, text) => all(sel).find((e) => e.textContent.trim() === text);
-  const click = (sel, text) => { const e = text === undefined ? one(sel) : byText(sel, text);
-                                 if (!e) throw new Error('nothing to click: ' + sel); e.click(); return true; };
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  const waitFor = async (test, ms = 10000) => { for (let t = 0; t < ms; t += 50) { if (test()) return true; await sleep(50); } return false; };
-)";
+const char* kPrelude = kPagePrelude;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // One whole use of the page: the setup screen is there, a session starts, takes a few words,
 // ends on the summary, and a new session returns to the setup screen. Answers what failed.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "driver/product_process.h"
+#include "driver/test_files.h"
 
 namespace qs::testing {
 namespace {
@@ -18,10 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Starts, in the page, sessions that end one after another (each end starts a save) while the
 // word-goal presets are clicked over and over (each click rewrites the settings); returns at once.

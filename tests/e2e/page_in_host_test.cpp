@@ -4,18 +4,17 @@
 
 #include <fstream>
 
+#include "driver/test_files.h"
 #include "harness/host_harness.h"
 
 namespace qs {
 namespace {
 
+using testing::read_text;
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Recorder {
   std::vector<std::string> colors;

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "driver/product_process.h"
+#include "driver/test_files.h"
 
 namespace qs::testing {
 namespace {
@@ -17,19 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const char* kPrelude = R"(
-  const one = (sel) => document.querySelector(sel);
-  const all = (sel) => [...document.querySelectorAll(sel)];
-  const byText = (sel, text) => all(sel).find((e) => e.textContent.trim() === text);
-  const click = (sel, text) => { const e = text === undefined ? one(sel) : byText(sel, text);
-                                 if (!e) throw new Error('nothing to click: ' + sel + ' ' + (text ?? '')); e.click(); return true; };
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-)";
+const char* kPrelude = kPagePrelude;
 
-std::string read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> keys_of(const nlohmann::ordered_json& object) {
   std::vector<std::string> keys;

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string>
 
+#include "common/c_literal.h"
+
 int main(int argc, char** argv) {
   if (argc != 5) {
     std::fprintf(stderr, "usage: embed <input> <output.cpp> <namespace> <symbol>\n");
@@ -18,19 +20,8 @@ int main(int argc, char** argv) {
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string out = "// Generated from " + std::string(argv[1]) + "; do not edit.\n#include <string_view>\n";
   out += "namespace " + std::string(argv[3]) + " {\nextern const std::string_view " + argv[4] + ";\n";
-  out += "static const char data_[] =\n\"";
-  static const char* hex = "0123456789abcdef";
-  std::size_t column = 0;
-  for (const unsigned char c : bytes) {
-    out += "\\x";
-    out += hex[c >> 4];
-    out += hex[c & 15];
-    if (++column == 64) {
-      out += "\"\n\"";
-      column = 0;
-    }
-  }
-  out += "\";\nconst std::string_view " + std::string(argv[4]) + "{data_, sizeof data_ - 1};\n}\n";
+  out += "static const char data_[] =\n" + qs::tools::c_literal(bytes, 64) + ";\n";
+  out += "const std::string_view " + std::string(argv[4]) + "{data_, sizeof data_ - 1};\n}\n";
   std::ofstream o(argv[2], std::ios::binary);
   o << out;
   return o ? 0 : 1;
