@@ -4,6 +4,7 @@
 
 #include "assets/page_protocol.h"
 #include "bridge/ipc_router.h"
+#include "core/app_service.h"
 
 namespace qs::core {
 
@@ -64,7 +65,10 @@ std::variant<std::unique_ptr<Application>, std::string> Application::build(Build
   app->service_context_ = std::make_unique<ServiceContext>(
       ServiceContext{*app->backend_, app->workers_, app->folders_, *app->file_scope_, *app->url_scope_, dialogs});
 
+  // The framework's own service comes before the application's.
+  app->core_services_.push_back(std::make_unique<AppService>(app->context_.config.identity));
   std::map<std::string, Service*, std::less<>> services;
+  for (auto& service : app->core_services_) services.emplace(std::string(service->name()), service.get());
   for (auto& service : app->builder_.services_) {
     service->initialise(main, *app->service_context_);
     services.emplace(std::string(service->name()), service.get());

@@ -90,6 +90,7 @@ class Application {
   std::unique_ptr<FileScopeGate> file_scope_;
   std::unique_ptr<UrlGate> url_scope_;
   std::unique_ptr<ServiceContext> service_context_;
+  std::vector<std::unique_ptr<Service>> core_services_;
   std::unique_ptr<bridge::IpcRouter> router_;
   std::map<std::string, platform::Window*> windows_;
 };

@@ -147,6 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "Not allowed to open url file:///etc/passwd"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST_F(Bridge, TheFrameworksAppServiceAnswersTheIdentity) {
+  EXPECT_EQ(run(call("plugin:app|version", "{}")), (json{{"ok", true}, {"value", "0.1.3"}}));
+  EXPECT_EQ(run(call("plugin:app|name", "{}")), (json{{"ok", true}, {"value", "quillstreak"}}));
+  EXPECT_EQ(run(call("plugin:app|identifier", "{}")), (json{{"ok", true}, {"value", "com.vorn.quillstreak"}}));
+}
+
 TEST_F(Bridge, ARequestWithoutTheKeyIsNotExecuted) {
   const fs::path target = host->app_data() / "quillstreak/keyless.txt";
   run(call("plugin:fs|mkdir", kMkdir));
