@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <string>
 
 #include "assets/asset_store.h"
@@ -53,6 +55,24 @@ TEST(EmbeddedTable, EveryRecordIsOneCompleteStreamAndScriptsAreHashed) {
   }
   EXPECT_TRUE(table.page_hashes.empty());
   EXPECT_NE(table.find("/index.html"), nullptr);
+}
+
+TEST(EmbeddedTable, EveryPageFileIsServedWithItsType) {
+  const EmbeddedAssets assets(embedded_asset_table());
+  const std::map<std::string, std::string> by_extension = {{".css", "text/css"},  {".js", "text/javascript"},
+                                                           {".html", "text/html"}, {".mp3", "audio/mpeg"},
+                                                           {".gif", "image/gif"}};
+  std::set<std::string> seen;
+  for (const auto& record : embedded_asset_table().records) {
+    const std::string key(record.key);
+    const std::string ext = key.substr(key.rfind('.'));
+    const auto response = serve_page(assets, key);
+    ASSERT_EQ(response.status, 200) << key;
+    ASSERT_TRUE(by_extension.count(ext)) << "unexpected page file " << key;
+    EXPECT_EQ(response.content_type, by_extension.at(ext)) << key;
+    seen.insert(ext);
+  }
+  EXPECT_EQ(seen.size(), by_extension.size()) << "the page lacks a kind of file it should have";
 }
 
 TEST(Decode, DamagedOrTruncatedStreamsAreAbsentNeverPartial) {
