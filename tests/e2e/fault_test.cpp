@@ -128,7 +128,6 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
     fs::remove(home / "filler");
     fs::remove(home / "filler2");
     EXPECT_EQ(product.eval(kPrelude + std::string(kOneRound), std::chrono::seconds(60)), "ok");
-    ASSERT_TRUE(product.wait_for("return true;"));
     product.eval("await new Promise((r) => setTimeout(r, 1000)); return true;");
     const json sessions = json::parse(read_text(data / "sessions.json"));
     // The session ended while the disk was full is stored too: the page kept it until there was room.

@@ -95,9 +95,8 @@ TEST_F(ProductRoad, SetupSessionSummaryExportAndASecondStart) {
   run(product, "click('.endPrimary'); return true;");
   ASSERT_TRUE(until(product, "return !one('.goal-overlay') && !!byText('.modeBadge', 'Goal reached');"));
   // Long enough for the ten-second autosave.
-  ASSERT_TRUE(until(product, "return true;"));
   product.eval("await new Promise((r) => setTimeout(r, 10500)); return true;", std::chrono::seconds(20));
-  ASSERT_TRUE(fs::exists(data / "sessions.json") == false) << "the session was stored before it ended";
+  ASSERT_FALSE(fs::exists(data / "sessions.json")) << "the session was stored before it ended";
 
   // Ending leads to the summary with the figures and the history.
   run(product, "click('.endBtn'); return true;");
@@ -125,7 +124,6 @@ TEST_F(ProductRoad, SetupSessionSummaryExportAndASecondStart) {
   EXPECT_EQ(dialog["name"], std::string("night_shift_") + today + ".docx");
   EXPECT_EQ(dialog["filter"], "DOCX");
   product.command({{"cmd", "save_dialog"}, {"path", (exports / "night.docx").string()}});
-  ASSERT_TRUE(until(product, "return true;"));
   for (int i = 0; i < 100 && !fs::exists(exports / "night.docx"); ++i) run(product, "await sleep(100); return true;");
   ASSERT_TRUE(fs::exists(exports / "night.docx"));
   EXPECT_EQ(read_text(exports / "night.docx").substr(0, 2), "PK");
@@ -134,8 +132,8 @@ TEST_F(ProductRoad, SetupSessionSummaryExportAndASecondStart) {
   run(product, "click('.startBtn', 'Start new session'); return true;");
   ASSERT_TRUE(until(product, "return !!one('[data-screen=setup]') && one('.titleInput').value === '' && one('.goalHalf .goalVal').textContent === '100';"));
 
-  // The files on disk.
-  ASSERT_TRUE(until(product, "return true;"));
+  // The files on disk, once the writes of the last changes have settled.
+  run(product, "await sleep(300); return true;");
   EXPECT_EQ(read_text(data / "settings.json"),
             "{\n  \"wordGoal\": 100,\n  \"timeLimit\": 25,\n  \"mode\": \"pressure\",\n  \"gracePeriod\": 10,\n"
             "  \"penaltyStyle\": \"red\",\n  \"soundStyle\": \"none\",\n  \"theme\": \"light\",\n"
