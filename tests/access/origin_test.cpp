@@ -21,7 +21,7 @@ TEST(Origin, ComparesSchemeHostAndPort) {
       {"quillstreak://localhost.evil.example/", "quillstreak://localhost", false},
       {"quillstreak-ipc://localhost/", "quillstreak://localhost", false},
       {"https://localhost/", "quillstreak://localhost", false},
-      {"http://tauri.localhost:80/", "http://tauri.localhost", true},
+      {"http://quillstreak.localhost:80/", "http://quillstreak.localhost", true},
       {"https://app.example:443/a", "https://app.example", true},
       {"https://app.example:8443/a", "https://app.example", false},
       {"http://[::1]:8080/", "http://[::1]:8080", true},
