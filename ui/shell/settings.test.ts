@@ -117,6 +117,8 @@ describe('writing on change', () => {
 
   test('a burst of 50 changes never overlaps writes and lands the last one', async () => {
     const { store } = await startPage();
+    // The wrapper chunk is imported on first use; have it in place so the burst is about writes.
+    await (await import('./services')).loadFileService();
     const landed: number[] = [];
     const held: (() => void)[] = [];
     let inFlight = 0;
@@ -141,7 +143,8 @@ describe('writing on change', () => {
       }
     }
     // Let the queue drain: each release lets the newest waiting value start.
-    while (held.length > 0 || inFlight > 0) {
+    const last = 100 + 50 * 49;
+    for (let spins = 0; spins < 500 && (held.length > 0 || inFlight > 0 || landed.at(-1) !== last); spins += 1) {
       held.splice(0).forEach((release) => release());
       await flush();
     }
