@@ -1,6 +1,6 @@
 // Debian's Chromium, driven by playwright-core; never a downloaded browser.
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
-import { inject } from 'vitest';
+import { afterAll, afterEach, beforeAll, inject } from 'vitest';
 
 export async function launchBrowser(): Promise<Browser> {
   return chromium.launch({
@@ -30,4 +30,21 @@ export async function openPage(browser: Browser, options: { locale?: string } = 
   });
   await page.goto(inject('baseUrl'));
   return { context, page, errors };
+}
+
+/**
+ * One browser for the test file. Pages opened through the returned function (as openPage does)
+ * are closed after the test that opened them.
+ */
+export function pageOpener() {
+  let browser: Browser | undefined;
+  const open: BrowserContext[] = [];
+  beforeAll(async () => { browser = await launchBrowser(); });
+  afterAll(async () => { await browser?.close(); });
+  afterEach(async () => { await Promise.all(open.splice(0).map((context) => context.close())); });
+  return async (options: { locale?: string } = {}) => {
+    const opened = await openPage(browser!, options);
+    open.push(opened.context);
+    return opened;
+  };
 }

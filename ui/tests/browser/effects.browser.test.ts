@@ -1,26 +1,18 @@
 // The penalty effects, the word bomb and the end cards in a real writing session.
 import { mkdirSync } from 'node:fs';
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchBrowser, openPage } from './chromium';
+import { beforeAll, describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { pageOpener } from './chromium';
+
+const openPage = pageOpener();
 
 const SHOTS = '/tmp/shots';
 const SAMPLE = 'The storm rolled over the hills while she kept on writing, line after line, never looking back.';
 
-let browser: Browser;
-let context: BrowserContext | undefined;
 let errors: string[] = [];
 
 beforeAll(async () => {
   mkdirSync(SHOTS, { recursive: true });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-afterEach(async () => {
-  await context?.close();
-  context = undefined;
 });
 
 interface SoundEvent {
@@ -51,11 +43,10 @@ const soundEvents = (page: Page) => page.evaluate(() => (globalThis as unknown a
 
 /** Opens a writing session with the given settings stored beforehand (grace 5 unless told). */
 async function startSession(settings: Record<string, unknown>): Promise<Page> {
-  const opened = await openPage(browser);
-  context = opened.context;
+  const opened = await openPage();
   errors = opened.errors;
   const page = opened.page;
-  await context.addInitScript(recordSounds);
+  await opened.context.addInitScript(recordSounds);
   await page.evaluate((stored) => {
     localStorage.setItem('quillstreak/settings.json', JSON.stringify(stored));
   }, { gracePeriod: 5, allowPause: true, autoSave: false, ...settings });

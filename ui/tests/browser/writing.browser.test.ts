@@ -1,31 +1,24 @@
 // The writing screen in Chromium: progress, pause, formatting, typed patterns, undo, the
 // in-session sliders, the streak pill, and the way out to the summary.
 import { mkdirSync } from 'node:fs';
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchBrowser, openPage } from './chromium';
+import { beforeAll, describe, expect, test } from 'vitest';
+import type { BrowserContext, Page } from 'playwright-core';
+import { pageOpener } from './chromium';
+
+const openPage = pageOpener();
 
 const SHOTS = '/tmp/shots';
 
-let browser: Browser;
 let context: BrowserContext | undefined;
 let errors: string[] = [];
 
 beforeAll(async () => {
   mkdirSync(SHOTS, { recursive: true });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-afterEach(async () => {
-  await context?.close();
-  context = undefined;
 });
 
 /** Stores the settings as a settings file would hold them, then starts writing. */
 async function startWriting(settings: Record<string, unknown> = {}): Promise<Page> {
-  const opened = await openPage(browser);
+  const opened = await openPage();
   context = opened.context;
   errors = opened.errors;
   const { page } = opened;
@@ -285,7 +278,7 @@ describe('looks', () => {
   });
 
   test('the empty screen with its hint and a long title', async () => {
-    const opened = await openPage(browser);
+    const opened = await openPage();
     context = opened.context;
     const { page } = opened;
     await page.getByRole('button', { name: 'Start writing' }).waitFor();

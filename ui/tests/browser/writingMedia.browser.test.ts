@@ -2,23 +2,11 @@
 // screen played in a real session.
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, afterEach, beforeAll, expect, inject, test } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchBrowser, openPage } from './chromium';
+import { expect, inject, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { pageOpener } from './chromium';
 
-let browser: Browser;
-let context: BrowserContext | undefined;
-
-beforeAll(async () => {
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-});
-afterEach(async () => {
-  await context?.close();
-  context = undefined;
-});
+const openPage = pageOpener();
 
 const builtAsset = (stem: string, ext: string) => {
   const name = readdirSync(join(inject('pageDir'), 'assets')).find((file) => file.startsWith(`${stem}-`) && file.endsWith(`.${ext}`));
@@ -33,8 +21,7 @@ test.each([
   ['victory', 6.0],
   ['defeat', 4.27],
 ])('%s.mp3 decodes in the web view to stereo of %f s, audible and unclipped', async (stem, seconds) => {
-  const opened = await openPage(browser);
-  context = opened.context;
+  const opened = await openPage();
   const decoded = await opened.page.evaluate(async (url) => {
     const bytes = await (await fetch(url)).arrayBuffer();
     const buffer = await new OfflineAudioContext(2, 1, 48000).decodeAudioData(bytes);
@@ -58,8 +45,7 @@ test.each([
 });
 
 test('the alarm decodes to exactly its loop length, so looping it leaves no gap', async () => {
-  const opened = await openPage(browser);
-  context = opened.context;
+  const opened = await openPage();
   const ends = await opened.page.evaluate(async (url) => {
     const bytes = await (await fetch(url)).arrayBuffer();
     const buffer = await new OfflineAudioContext(2, 1, 48000).decodeAudioData(bytes);
@@ -72,8 +58,7 @@ test('the alarm decodes to exactly its loop length, so looping it leaves no gap'
 });
 
 test('explosion.gif loads as a 328 by 328 image', async () => {
-  const opened = await openPage(browser);
-  context = opened.context;
+  const opened = await openPage();
   const size = await opened.page.evaluate(async (url) => {
     const image = new Image();
     image.src = url;
@@ -97,10 +82,9 @@ function recordPlayback() {
 const played = (page: Page) => page.evaluate(() => (window as unknown as { played: number[] }).played);
 
 test('defeat and then the goal play their stings, with the sound style "none", without an error', async () => {
-  const opened = await openPage(browser);
-  context = opened.context;
+  const opened = await openPage();
   const { page, errors } = opened;
-  await context.addInitScript(recordPlayback);
+  await opened.context.addInitScript(recordPlayback);
   await page.evaluate(() => {
     // A hand-edited file: a goal of three words and a limit of three seconds.
     localStorage.setItem('quillstreak/settings.json', JSON.stringify({ wordGoal: 3, timeLimit: 0.05, soundStyle: 'none', autoSave: false }));
