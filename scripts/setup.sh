@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build_packages=(build-essential cmake ninja-build pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
   libbrotli-dev nlohmann-json3-dev googletest libgtest-dev libbenchmark-dev nodejs npm fonts-noto-color-emoji)
 test_packages=(xvfb xauth chromium libreoffice-writer-nogui poppler-utils brotli xdotool
-  clang libclang-rt-14-dev imagemagick fonts-dejavu-core)
+  clang libclang-rt-14-dev imagemagick fonts-dejavu-core pulseaudio pulseaudio-utils stress-ng)
 
 packages=("${build_packages[@]}")
 [[ "${1:-}" == "--test" ]] && packages+=("${test_packages[@]}")
