@@ -2,7 +2,7 @@
 // set aside first, and records that reached only the local-storage copy (a file write that
 // failed) are brought back into the list.
 import type { SessionRecord } from '../session/sessionRecord';
-import { readFileCopy, readLocalCopy, readLocalCopyQuietly, setAsideFile, setAsideLocal, type StoredCopy } from './storedDocument';
+import { readFileCopy, readLocalCopy, readLocalCopyQuietly, setAsideFile, setAsideLocal, type StoredCopy } from '../storage/storedDocument';
 
 export const SESSIONS_PATH = 'quillstreak/sessions.json';
 

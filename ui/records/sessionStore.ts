@@ -1,9 +1,9 @@
 // Ended sessions and their totals: sessions.json and stats.json, written one save at a time.
 import type { SessionRecord } from '../session/sessionRecord';
-import { insideHost } from '../shell/hostBridge';
-import { readJson, writeJson } from '../shell/jsonStore';
+import { insideHost } from '../storage/hostBridge';
+import { readJson, writeJson } from '../storage/jsonStore';
 import { forgetAbsorbedCopy, mergeFallbackRecords, readSessionList, SESSIONS_PATH } from './sessionList';
-import { readFileCopy, readLocalCopy, setAsideFile, setAsideLocal } from './storedDocument';
+import { readFileCopy, readLocalCopy, setAsideFile, setAsideLocal } from '../storage/storedDocument';
 import { computeStats, DEFAULT_STATS, type Stats } from './streaks';
 
 export { DEFAULT_STATS, type Stats } from './streaks';

@@ -1,6 +1,6 @@
 // Session records for the store's tests, dated in local time.
 import type { SessionRecord } from '../session/sessionRecord';
-import { DEFAULT_CONFIG } from '../shell/config';
+import { DEFAULT_CONFIG } from '../session/config';
 
 /** Month is 1-based here. */
 export function local(year: number, month: number, day: number, hour = 12, minute = 0): Date {

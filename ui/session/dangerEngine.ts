@@ -1,7 +1,7 @@
 // The idle counter and the danger ramp, outside React so that the operations read as they run.
 // Every input is read through `read()` at the moment it matters, so a changed grace period,
 // pause flag or bomb callback takes effect at the next tick, arming or frame.
-import type { ModeId } from '../shell/config';
+import type { ModeId } from './config';
 import { dangerLevelOf, rampProgress, shouldPublish, type DangerState } from './dangerLevel';
 import { roundHalfUp } from './rounding';
 

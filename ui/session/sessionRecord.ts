@@ -1,5 +1,5 @@
 // The record of one ended session, as it is stored in sessions.json.
-import type { SessionConfig } from '../shell/config';
+import type { SessionConfig } from './config';
 
 export interface PaceSample {
   label: string;

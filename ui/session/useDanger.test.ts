@@ -1,6 +1,6 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { ModeId } from '../shell/config';
+import type { ModeId } from './config';
 import { dangerLevelOf, shouldPublish } from './dangerLevel';
 import { DANGER_RAMP_SECONDS, useDanger, type DangerOptions, type DangerState } from './useDanger';
 

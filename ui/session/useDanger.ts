@@ -1,6 +1,6 @@
 // Turns idle time into grace hits and, in "pressure", a danger ramp from 0 to 1.
 import { useEffect, useRef, useState } from 'react';
-import type { ModeId } from '../shell/config';
+import type { ModeId } from './config';
 import { createDangerEngine } from './dangerEngine';
 import type { DangerState } from './dangerLevel';
 import { useLatest } from './useLatest';

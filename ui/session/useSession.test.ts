@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi, type MockInstance } from 'vitest';
 import { appStorage } from '../records/appStorage';
-import { DEFAULT_CONFIG, type ModeId, type SessionConfig } from '../shell/config';
+import { DEFAULT_CONFIG, type ModeId, type SessionConfig } from './config';
 import { FakeHost } from '../tests/fakeHost';
 import { useSession, wordPercent, type SessionOptions } from './useSession';
 

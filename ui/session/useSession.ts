@@ -2,8 +2,8 @@
 // autosave, makes the goal / defeat / time-up decisions, and builds the record at the end.
 import { useCallback, useRef, useState, type MutableRefObject } from 'react';
 import { appStorage } from '../records/appStorage';
-import { useAutoSave } from '../records/useAutoSave';
-import type { SessionConfig } from '../shell/config';
+import { useAutoSave } from '../writing/useAutoSave';
+import type { SessionConfig } from './config';
 import { countWords } from './format';
 import { roundHalfUp } from './rounding';
 import { buildSessionRecord, type SessionRecord } from './sessionRecord';

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { FakeHost, type InvokeCall } from '../tests/fakeHost';
-import { DEFAULT_CONFIG } from './config';
+import { DEFAULT_CONFIG } from '../session/config';
 
 const PATH = 'quillstreak/settings.json';
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -118,7 +118,7 @@ describe('writing on change', () => {
   test('a burst of 50 changes never overlaps writes and lands the last one', async () => {
     const { store } = await startPage();
     // The wrapper chunk is imported on first use; have it in place so the burst is about writes.
-    await (await import('./services')).loadFileService();
+    await (await import('../storage/services')).loadFileService();
     const landed: number[] = [];
     const held: (() => void)[] = [];
     let inFlight = 0;

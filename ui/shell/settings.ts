@@ -2,7 +2,7 @@
 // store's persistence listener, and the one load at start.
 import { getSettings } from './settingsFile';
 import { useAppStore } from './store';
-import type { SessionConfig } from './config';
+import type { SessionConfig } from '../session/config';
 
 export { getSettings, saveSettings, persistSettingsOnChange, SETTINGS_PATH, type SettingsRecord } from './settingsFile';
 

@@ -1,7 +1,7 @@
 // The stored settings: the configuration minus its title, rewritten after every change of it.
-import type { SessionConfig } from './config';
-import { readJson, writeJson } from './jsonStore';
-import { latestWins } from './latestWins';
+import type { SessionConfig } from '../session/config';
+import { readJson, writeJson } from '../storage/jsonStore';
+import { latestWins } from '../storage/writeQueue';
 
 export const SETTINGS_PATH = 'quillstreak/settings.json';
 

@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { DEFAULT_CONFIG, type SessionConfig } from './config';
+import { DEFAULT_CONFIG, type SessionConfig } from '../session/config';
 import { mergeConfig, useAppStore } from './store';
 import type { SessionRecord } from '../session/sessionRecord';
 

@@ -1,6 +1,6 @@
 // The page's single store: the configuration and the record of the session that ended last.
 import { create } from 'zustand';
-import { DEFAULT_CONFIG, type SessionConfig } from './config';
+import { DEFAULT_CONFIG, type SessionConfig } from '../session/config';
 import type { SessionRecord } from '../session/sessionRecord';
 import { persistSettingsOnChange } from './settingsFile';
 

@@ -1,6 +1,6 @@
 // Theme application: the document's theme attribute and the native window frame's colour.
-import type { ThemeId } from './config';
-import { insideHost, invoke } from './hostBridge';
+import type { ThemeId } from '../session/config';
+import { insideHost, invoke } from '../storage/hostBridge';
 
 /** Each theme's card surface; the frame should read as part of the page. */
 export const WINDOW_COLORS: Readonly<Record<ThemeId, string>> = Object.freeze({

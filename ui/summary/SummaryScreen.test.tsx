@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { SessionRecord } from '../session/sessionRecord';
-import { DEFAULT_CONFIG } from '../shell/config';
+import { DEFAULT_CONFIG } from '../session/config';
 import { useAppStore } from '../shell/store';
 import { endedSession } from './sessionFixture.testing';
 import { SummaryScreen } from './SummaryScreen';

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { DEFAULT_CONFIG } from '../shell/config';
+import { DEFAULT_CONFIG } from '../session/config';
 import { useAppStore } from '../shell/store';
 import { FakeHost } from '../tests/fakeHost';
 import { exportSession } from './exportSession';

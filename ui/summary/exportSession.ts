@@ -1,7 +1,7 @@
 // An export never reports back: the buttons that start it show nothing, so every failure is
 // logged here and swallowed, and a cancelled dialog ends it without a word.
-import { insideHost } from '../shell/hostBridge';
-import { loadDialogService, loadFileService } from '../shell/services';
+import { insideHost } from '../storage/hostBridge';
+import { loadDialogService, loadFileService } from '../storage/services';
 import { useAppStore } from '../shell/store';
 import { buildExportFile, type ExportFile } from './exportFile';
 import type { ExportFormat } from './exportFileName';

@@ -1,5 +1,5 @@
 // A complete ended-session record for tests; each test overrides what it is about.
-import { DEFAULT_CONFIG } from '../shell/config';
+import { DEFAULT_CONFIG } from '../session/config';
 import type { SessionRecord } from '../session/sessionRecord';
 
 export function endedSession(overrides: Partial<SessionRecord> = {}): SessionRecord {

@@ -4,7 +4,7 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { SessionControls, SessionOptions } from '../session/useSession';
 import type { SessionRecord } from '../session/sessionRecord';
-import { DEFAULT_CONFIG } from '../shell/config';
+import { DEFAULT_CONFIG } from '../session/config';
 import { useAppStore } from '../shell/store';
 
 const session = vi.hoisted(() => ({
@@ -42,19 +42,19 @@ vi.mock('./playSting', async (original) => ({
   playSting: async (url: string) => { stings.played.push(url); },
 }));
 
-vi.mock('../effects/PenaltyLayer', () => ({ PenaltyLayer: (p: { penalty: string }) => <div data-layer={`penalty-${p.penalty}`} /> }));
+vi.mock('../effects/penalties/PenaltyLayer', () => ({ PenaltyLayer: (p: { penalty: string }) => <div data-layer={`penalty-${p.penalty}`} /> }));
 const bomb = vi.hoisted(() => ({ editors: [] as unknown[] }));
-vi.mock('../effects/KamikazeBomb', () => ({
+vi.mock('../effects/kamikaze/KamikazeBomb', () => ({
   KamikazeBomb: (p: { editor: unknown }) => {
     bomb.editors.push(p.editor);
     return <div data-layer={p.editor ? 'bomb-with-editor' : 'bomb'} />;
   },
 }));
 const overlay = (name: string) => (p: { onContinue: () => void }) => <button data-layer={name} onClick={p.onContinue}>{name}</button>;
-vi.mock('../effects/GoalReachedOverlay', () => ({ GoalReachedOverlay: overlay('goal') }));
-vi.mock('../effects/DefeatOverlay', () => ({ DefeatOverlay: overlay('defeat') }));
-vi.mock('../effects/TimeUpOverlay', () => ({ TimeUpOverlay: overlay('timeup') }));
-vi.mock('../effects/useDangerSound', () => ({ useDangerSound: () => {} }));
+vi.mock('../effects/overlays/GoalReachedOverlay', () => ({ GoalReachedOverlay: overlay('goal') }));
+vi.mock('../effects/overlays/DefeatOverlay', () => ({ DefeatOverlay: overlay('defeat') }));
+vi.mock('../effects/overlays/TimeUpOverlay', () => ({ TimeUpOverlay: overlay('timeup') }));
+vi.mock('../effects/sound/useDangerSound', () => ({ useDangerSound: () => {} }));
 
 const { SessionScreen } = await import('./SessionScreen');
 

@@ -1,12 +1,12 @@
 // The screen a session is written on. It owns the editor and its in-session settings, runs
 // the session controller, and lays the effects, end cards and pause bar over the editor.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { DefeatOverlay } from '../effects/DefeatOverlay';
-import { GoalReachedOverlay } from '../effects/GoalReachedOverlay';
-import { KamikazeBomb } from '../effects/KamikazeBomb';
-import { PenaltyLayer } from '../effects/PenaltyLayer';
-import { TimeUpOverlay } from '../effects/TimeUpOverlay';
-import { useDangerSound } from '../effects/useDangerSound';
+import { DefeatOverlay } from '../effects/overlays/DefeatOverlay';
+import { GoalReachedOverlay } from '../effects/overlays/GoalReachedOverlay';
+import { KamikazeBomb } from '../effects/kamikaze/KamikazeBomb';
+import { PenaltyLayer } from '../effects/penalties/PenaltyLayer';
+import { TimeUpOverlay } from '../effects/overlays/TimeUpOverlay';
+import { useDangerSound } from '../effects/sound/useDangerSound';
 import { appStorage } from '../records/appStorage';
 import { newSessionId, type SessionRecord } from '../session/sessionRecord';
 import { useSession } from '../session/useSession';

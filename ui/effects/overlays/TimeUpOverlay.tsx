@@ -1,6 +1,6 @@
 import { EndCard } from './EndCard';
 import { formatCount } from './overlayTexts';
-import './timeUpOverlay.css';
+import './TimeUpOverlay.css';
 
 export interface TimeUpOverlayProps {
   wordCount: number;

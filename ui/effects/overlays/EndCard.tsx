@@ -1,5 +1,5 @@
 import type { ReactNode, RefObject } from 'react';
-import './endCard.css';
+import './EndCard.css';
 
 export interface EndCardProps {
   /** The card's own root class; its sheet scopes the card's particular looks under it. */

@@ -2,7 +2,7 @@
 import { Slider } from './Slider';
 import { modeSections, valueText } from './setupRules';
 import { GRACE_RANGE, MODES } from './setupTables';
-import type { ModeId } from './config';
+import type { ModeId } from '../session/config';
 
 export function ModePicker({ mode, gracePeriod, onModeChange, onGraceChange }: {
   mode: unknown;

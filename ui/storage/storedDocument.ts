@@ -1,7 +1,7 @@
 // What a save must know before it overwrites a document, and readJson does not tell: whether
 // the file is missing or present but unparsable, and what the local-storage copy holds even
 // when the file reads fine.
-import { APPDATA_BASE_DIR, loadFileService } from '../shell/services';
+import { APPDATA_BASE_DIR, loadFileService } from './services';
 
 export type StoredCopy =
   | { kind: 'missing' }

@@ -1,12 +1,12 @@
 // The first screen: the whole configuration on one page. Every control writes its one member
 // to the store as it is used; there is nothing to confirm.
-import { useAppStore } from './store';
+import { useAppStore } from '../shell/store';
 import { GoalCard } from './GoalCard';
 import { ModePicker } from './ModePicker';
 import { StyleChoices } from './StyleChoices';
 import { AppearancePicker } from './AppearancePicker';
 import { OptionToggles } from './OptionToggles';
-import type { SessionConfig } from './config';
+import type { SessionConfig } from '../session/config';
 import './SetupScreen.css';
 
 const TITLE_MAX_LENGTH = 80;

@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { latestWins } from './latestWins';
+import { latestWins } from './writeQueue';
 
 /** A write function whose calls wait until the test settles them one by one. */
 function heldWrites() {

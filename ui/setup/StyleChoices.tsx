@@ -2,7 +2,7 @@
 // user sees what the other modes would use; kamikaze's penalty is the deletion itself.
 import { modeSections } from './setupRules';
 import { PENALTIES, SOUNDS, penaltyPreviewClass } from './setupTables';
-import type { PenaltyId, SoundId } from './config';
+import type { PenaltyId, SoundId } from '../session/config';
 
 function PenaltyPreview({ id }: { id: PenaltyId }) {
   const extra = penaltyPreviewClass(id);

@@ -1,7 +1,7 @@
 // A safety copy of the running session's document, every ten seconds and once at stop.
 import { useEffect, useRef } from 'react';
 import { useLatest } from '../session/useLatest';
-import { autosavePath, writeAutosave } from './autosaveFile';
+import { autosavePath, writeAutosave } from '../storage/autosaveFile';
 
 export const AUTOSAVE_INTERVAL_MS = 10000;
 

@@ -1,5 +1,5 @@
 // Page entry: the base sheet first, so that the screens' sheets follow it in the one bundle.
-import './global.css';
+import '../shell/global.css';
 import { createRoot } from 'react-dom/client';
 import { App } from './App';
 

@@ -1,7 +1,7 @@
 // Writes of the autosave file. One file never has two writes in flight: content handed in while
 // a write runs waits, and only the newest waiting content is written next, so a slow write can
 // neither be overtaken by an older one nor overwrite a newer one.
-import { APPDATA_BASE_DIR, loadFileService } from '../shell/services';
+import { APPDATA_BASE_DIR, loadFileService } from './services';
 
 export function autosavePath(sessionId: string): string {
   return `quillstreak/autosave_${sessionId}.txt`;

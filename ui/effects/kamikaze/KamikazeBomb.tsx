@@ -4,8 +4,8 @@ import { findCandidates, pickCandidate, type CandidateWord } from './wordCandida
 import { trackWord, type WordTracker } from './wordTracker';
 import { explosionPoint, FALLBACK_POINT, type Point } from './explosionPoint';
 import { playBoom } from './boom';
-import explosionUrl from '../assets/explosion.gif';
-import './kamikaze.css';
+import explosionUrl from '../../assets/explosion.gif';
+import './KamikazeBomb.css';
 
 export interface KamikazeBombProps {
   editor: Editor | null;

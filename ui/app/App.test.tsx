@@ -1,14 +1,14 @@
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { FakeHost } from '../tests/fakeHost';
-import { DEFAULT_CONFIG } from './config';
-import { useAppStore } from './store';
+import { DEFAULT_CONFIG } from '../session/config';
+import { useAppStore } from '../shell/store';
 import { App } from './App';
 import type { SessionRecord } from '../session/sessionRecord';
 
 // Stand-ins for the writing and summary screens that only use their one way out.
 vi.mock('../writing/SessionScreen', async () => {
-  const { useAppStore: store } = await import('./store');
+  const { useAppStore: store } = await import('../shell/store');
   return {
     SessionScreen: ({ onEnd }: { onEnd: (record: SessionRecord) => void }) => (
       <div data-screen="session">

@@ -1,7 +1,7 @@
 // The on/off options. A stored value that is not a boolean counts by its truth.
 import { useId } from 'react';
 import { OPTIONS, type OptionMember } from './setupTables';
-import type { SessionConfig } from './config';
+import type { SessionConfig } from '../session/config';
 
 export function OptionToggles({ config, onChange }: {
   config: SessionConfig;

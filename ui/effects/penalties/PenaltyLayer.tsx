@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import type { PenaltyId } from '../shell/config';
+import type { PenaltyId } from '../../session/config';
 import { easeDanger } from './penaltyParams';
 import { RedPenalty } from './RedPenalty';
 import { ShakePenalty } from './ShakePenalty';

@@ -3,7 +3,7 @@ import { EndCard } from './EndCard';
 import { defeatFigures, formatCount, shortfallQuestion } from './overlayTexts';
 import { drawAsh, makeAsh, stepAsh, type AshParticle } from './particles';
 import { useParticleCanvas, type ParticleSystem } from './useParticleCanvas';
-import './defeatOverlay.css';
+import './DefeatOverlay.css';
 
 export interface DefeatOverlayProps {
   wordCount: number;

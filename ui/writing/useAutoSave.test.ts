@@ -1,8 +1,8 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
-import { loadFileService } from '../shell/services';
+import { loadFileService } from '../storage/services';
 import { FakeHost, type InvokeCall } from '../tests/fakeHost';
-import { writeAutosave } from './autosaveFile';
+import { writeAutosave } from '../storage/autosaveFile';
 import { AUTOSAVE_INTERVAL_MS, useAutoSave, type AutoSaveOptions } from './useAutoSave';
 
 const FILE = 'quillstreak/autosave_2024-03-05_k3x9q.txt';

@@ -1,8 +1,8 @@
 import { useEffect, useRef } from 'react';
-import type { SoundId } from '../shell/config';
+import type { SoundId } from '../../session/config';
 import { DangerSoundEngine } from './dangerSoundEngine';
-import tickUrl from '../assets/tick.mp3';
-import alarmUrl from '../assets/alarm.mp3';
+import tickUrl from '../../assets/tick.mp3';
+import alarmUrl from '../../assets/alarm.mp3';
 
 function makeEngine(): DangerSoundEngine {
   return new DangerSoundEngine({

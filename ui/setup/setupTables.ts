@@ -1,5 +1,5 @@
 // The fixed choices of the setup screen and the words shown with them.
-import type { FontId, ModeId, PenaltyId, SoundId, ThemeId } from './config';
+import type { FontId, ModeId, PenaltyId, SoundId, ThemeId } from '../session/config';
 
 export const WORD_GOAL_PRESETS = [250, 500, 750, 1000, 1500, 2000] as const;
 export const TIME_LIMIT_PRESETS = [5, 10, 15, 20, 25, 30, 45, 60] as const;

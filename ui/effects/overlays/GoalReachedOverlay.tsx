@@ -3,7 +3,7 @@ import { EndCard } from './EndCard';
 import { formatCount } from './overlayTexts';
 import { drawConfetti, makeConfetti, stepConfetti, type ConfettiPiece } from './particles';
 import { useParticleCanvas, type ParticleSystem } from './useParticleCanvas';
-import './goalReachedOverlay.css';
+import './GoalReachedOverlay.css';
 
 export interface GoalReachedOverlayProps {
   wordCount: number;

@@ -1,4 +1,4 @@
-import boomUrl from '../assets/boom.mp3';
+import boomUrl from '../../assets/boom.mp3';
 
 /** Each boom gets its own audio context, closed once the sound has played; failures are silent. */
 export function playBoom(): void {

@@ -7,7 +7,7 @@ import { playBoom } from './boom';
 import { makeEditor } from './testing/editor';
 
 vi.mock('./boom', () => ({ playBoom: vi.fn() }));
-vi.mock('../assets/explosion.gif', () => ({ default: '/explosion.gif' }));
+vi.mock('../../assets/explosion.gif', () => ({ default: '/explosion.gif' }));
 
 let editor: Editor;
 let slot: { current: (() => void) | null };

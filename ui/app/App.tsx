@@ -1,10 +1,10 @@
 // The page root: one screen at a time, each created anew when shown, and the theme applied to
 // the document and the window frame.
 import { useCallback, useEffect, useState } from 'react';
-import { useAppStore } from './store';
-import { loadSettings } from './settings';
-import { applyTheme } from './theme';
-import { SetupScreen } from './SetupScreen';
+import { useAppStore } from '../shell/store';
+import { loadSettings } from '../shell/settings';
+import { applyTheme } from '../shell/theme';
+import { SetupScreen } from '../setup/SetupScreen';
 import { SessionScreen } from '../writing/SessionScreen';
 import { SummaryScreen } from '../summary/SummaryScreen';
 

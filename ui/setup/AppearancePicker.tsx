@@ -2,7 +2,7 @@
 import { Slider } from './Slider';
 import { valueText } from './setupRules';
 import { FONTS, FONT_SIZE_RANGE, PREVIEW_TEXT, THEMES } from './setupTables';
-import type { FontId, ThemeId } from './config';
+import type { FontId, ThemeId } from '../session/config';
 
 /** Only the two named alternatives change the preview; anything else keeps the page font. */
 function previewFont(fontFamily: unknown): string | undefined {

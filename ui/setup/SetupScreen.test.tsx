@@ -1,7 +1,7 @@
 import { afterEach, expect, test, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { DEFAULT_CONFIG, type SessionConfig } from './config';
-import { useAppStore } from './store';
+import { DEFAULT_CONFIG, type SessionConfig } from '../session/config';
+import { useAppStore } from '../shell/store';
 import { SetupScreen } from './SetupScreen';
 
 function show(config: Record<string, unknown> = {}) {
