@@ -1,6 +1,7 @@
 // The page root: one screen at a time, each created anew when shown, and the theme applied to
 // the document and the window frame.
 import { useCallback, useEffect, useState } from 'react';
+import { resumeUnsavedSessions } from '../records/sessionStore';
 import { useAppStore } from '../shell/store';
 import { loadSettings } from '../shell/settings';
 import { applyTheme } from '../shell/theme';
@@ -17,6 +18,8 @@ export function App() {
   useEffect(() => {
     // Unreadable settings leave the defaults in place; there is nothing to tell the user.
     loadSettings().catch(() => undefined);
+    // Sessions an earlier run ended but could not store go out now.
+    void resumeUnsavedSessions();
   }, []);
 
   useEffect(() => {

@@ -3,12 +3,11 @@ process.env.TZ ||= 'America/New_York';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { HistoryCard } from './HistoryCard';
-import type { HistorySession } from './historyDays';
 
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m - 1, d, h, min);
-const session = (when: Date, wordCount: number): HistorySession => ({ createdAt: when.toISOString(), wordCount });
+const session = (when: Date, wordCount: unknown) => ({ createdAt: when.toISOString(), wordCount });
 
-function openCard(now: Date, sessions: HistorySession[] = [], currentStreak = 0) {
+function openCard(now: Date, sessions: unknown[] = [], currentStreak = 0) {
   vi.setSystemTime(now);
   return render(<HistoryCard sessions={sessions} currentStreak={currentStreak} />);
 }
@@ -135,6 +134,28 @@ describe('HistoryCard', () => {
   test.each([[0, 'days streak'], [1, 'day streak'], [2, 'days streak']])('a streak of %i reads "%s"', (streak, label) => {
     openCard(at(2024, 3, 14), [], streak);
     expect(figures()[2]).toBe(`${streak}${label}`);
+  });
+
+  test('hand-edited entries that are no records are skipped; words that are no number count 0', () => {
+    const good = session(at(2024, 3, 13), 120);
+    const entries = [null, 7, 'text', [good], { wordCount: 50 }, { createdAt: 'soon', wordCount: 50 }, session(at(2024, 3, 13), '40'), good];
+    openCard(at(2024, 3, 14), entries);
+    expect(barWords()).toEqual(['', '', '', '', '', '120', '']);
+    expect(figures()).toEqual(['120words', '2sessions', '0days streak']);
+    showMonth();
+    expect(cellOf(13).title).toBe('13: 120 words');
+  });
+
+  test.each([
+    ['the United States', at(2024, 11, 3, 1, 30), at(2024, 11, 5, 1, 30)],
+    ['Europe', at(2024, 10, 27, 2, 30), at(2024, 10, 29, 2, 30)],
+  ])('a week across the autumn change of %s: seven days in a row, the long day counted once', (_where, longDay, now) => {
+    openCard(now, [session(longDay, 90)]);
+    const dates = Array.from({ length: 7 }, (_, i) => new Date(now.getFullYear(), now.getMonth(), now.getDate() - 6 + i));
+    expect(Array.from(document.querySelectorAll('.weekBarLabel'), (el) => el.textContent))
+      .toEqual(dates.map((d) => d.toLocaleDateString('en', { weekday: 'short' })));
+    expect(barWords()).toEqual(['', '', '', '', '90', '', '']);
+    expect(figures()).toEqual(['90words', '1sessions', '0days streak']);
   });
 
   test('now stays fixed when the card outlives midnight; new sessions still show', () => {

@@ -2,13 +2,14 @@
 // nothing: it draws the sessions it is handed, and "now" stays where it was when it opened.
 import { useMemo, useState } from 'react';
 import {
-  barPercent, monthDays, monthTitle, rangeFigures, shadeOpacity, weekDays, wordsByDay,
-  type HistorySession, type MonthDay, type WeekDay,
+  barPercent, historySessions, monthDays, monthTitle, rangeFigures, shadeOpacity, weekDays, wordsByDay,
+  type MonthDay, type WeekDay,
 } from './historyDays';
 import './HistoryCard.css';
 
 export interface HistoryCardProps {
-  sessions: readonly HistorySession[];
+  /** The stored list as it is: whatever a hand-edited file holds. */
+  sessions: readonly unknown[];
   currentStreak: number;
 }
 
@@ -24,10 +25,11 @@ const WEEK_HEADER = ['S', 'M', 'T', 'W', 'T', 'F', 'S'];
 
 const grouped = (n: number) => n.toLocaleString();
 
-export function HistoryCard({ sessions, currentStreak }: HistoryCardProps) {
+export function HistoryCard({ sessions: stored, currentStreak }: HistoryCardProps) {
   const [now] = useState(() => new Date());
   const [tab, setTab] = useState<Tab>('week');
   const [offset, setOffset] = useState(0);
+  const sessions = useMemo(() => historySessions(stored), [stored]);
   const words = useMemo(() => wordsByDay(sessions), [sessions]);
   const week = useMemo(() => weekDays(now, words), [now, words]);
   const month = useMemo(() => monthDays(now, offset, words), [now, offset, words]);

@@ -1,5 +1,6 @@
-// The page's one storage object: sessions and statistics here, settings from the shell.
-import { getSettings, saveSettings } from '../shell/settings';
+// The page's one storage object: sessions and statistics from the session store, and the
+// settings file's two operations beside them.
+import { getSettings, saveSettings } from '../storage/settingsFile';
 import { getSessions, getStats, saveSession } from './sessionStore';
 
 export const appStorage = { saveSession, getSessions, getStats, saveSettings, getSettings };

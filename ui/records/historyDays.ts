@@ -1,9 +1,28 @@
 // The history card's calendar arithmetic. Days are local calendar days; "now" is handed in
 // so that the card can fix it once and tests can fix it anywhere.
-import type { SessionRecord } from '../session/sessionRecord';
 import { localDateKey } from './dateKey';
+import { finiteOr0, isRecord } from './streaks';
 
-export type HistorySession = Pick<SessionRecord, 'createdAt' | 'wordCount'>;
+/** What the card needs of a stored session: the local day it started on, and its words. */
+export interface HistorySession {
+  day: string;
+  wordCount: number;
+}
+
+/**
+ * The stored list as the card counts it: entries that are no records are skipped, a start that
+ * is no time gives no day, and words that are not a number count as 0.
+ */
+export function historySessions(list: readonly unknown[]): HistorySession[] {
+  const sessions: HistorySession[] = [];
+  for (const entry of list) {
+    if (!isRecord(entry)) continue;
+    const instant = typeof entry.createdAt === 'string' ? Date.parse(entry.createdAt) : NaN;
+    if (!Number.isFinite(instant)) continue;
+    sessions.push({ day: localDateKey(instant), wordCount: finiteOr0(entry.wordCount) });
+  }
+  return sessions;
+}
 
 export interface WeekDay {
   label: string;
@@ -29,10 +48,7 @@ export interface RangeFigures {
 
 export function wordsByDay(sessions: readonly HistorySession[]): Map<string, number> {
   const words = new Map<string, number>();
-  for (const session of sessions) {
-    const day = localDateKey(session.createdAt);
-    words.set(day, (words.get(day) ?? 0) + session.wordCount);
-  }
+  for (const { day, wordCount } of sessions) words.set(day, (words.get(day) ?? 0) + wordCount);
   return words;
 }
 
@@ -83,7 +99,7 @@ export function rangeFigures(days: readonly { date: string; words: number }[], s
   return {
     max: Math.max(1, ...days.map((day) => day.words)),
     words: days.reduce((sum, day) => sum + day.words, 0),
-    sessions: sessions.filter((session) => dates.has(localDateKey(session.createdAt))).length,
+    sessions: sessions.filter((session) => dates.has(session.day)).length,
   };
 }
 

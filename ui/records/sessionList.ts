@@ -1,71 +1,128 @@
-// Reading sessions.json so that nothing stored is lost by the next write: an unreadable file is
-// set aside first, and records that reached only the local-storage copy (a file write that
-// failed) are brought back into the list.
-import type { SessionRecord } from '../session/sessionRecord';
-import { readFileCopy, readLocalCopy, readLocalCopyQuietly, setAsideFile, setAsideLocal, type StoredCopy } from '../storage/storedDocument';
+// sessions.json as a save sees it. Only a missing file reads as an empty list: a file that is
+// there but cannot be read now is never written over, and one that can be read but not used
+// (not JSON, not a list, too large or too deep to build on) is set aside by the host, byte for
+// byte, first. A list the page wrote itself is recognised by its bytes and not parsed again.
+import { decodeFile, readFile, setAsideFile } from '../storage/fileStore';
+import { readCopy, removeCopyQuietly, writeCopyQuietly } from '../storage/localCopy';
+import { asidePath, SESSIONS_PATH } from '../storage/paths';
+import { sessionKey } from './unsavedSessions';
 
-export const SESSIONS_PATH = 'quillstreak/sessions.json';
-
-export interface StoredList {
-  list: SessionRecord[];
-  /** The local-storage copy whose records are all in `list`, or null. */
-  absorbedCopy: string | null;
+/** The list the page last wrote to the file, with exactly the bytes it wrote. */
+export interface HeldList {
+  bytes: Uint8Array;
+  list: readonly unknown[];
+  keys: ReadonlySet<string>;
 }
 
-function idOf(record: unknown): unknown {
-  return record !== null && typeof record === 'object' ? (record as { id?: unknown }).id : undefined;
+export type ListForSave =
+  | { kind: 'list'; list: readonly unknown[]; from: 'file' | 'copy' | 'none'; held?: HeldList }
+  | { kind: 'blocked'; error: unknown };
+
+function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
 }
 
-/**
- * The copy's records that the file lacks, by id, follow the file's own: they were saved after
- * the file's last successful write, so save order is kept.
- */
-export function mergeFallbackRecords<T>(fileList: readonly T[], fallbackList: readonly T[]): T[] {
-  const present = new Set(fileList.map(idOf));
-  return [...fileList, ...fallbackList.filter((record) => !present.has(idOf(record)))];
-}
-
-function withFallbackRecords(fileList: SessionRecord[], local: StoredCopy): StoredList {
-  if (local.kind === 'value' && Array.isArray(local.value)) {
-    return { list: mergeFallbackRecords(fileList, local.value as SessionRecord[]), absorbedCopy: local.text };
-  }
-  return { list: fileList, absorbedCopy: null };
-}
-
-/**
- * `forSave` sets aside what the coming write would destroy. Without it this only reads, and a
- * local copy that cannot be parsed, with no usable file, fails the read as readJson would.
- */
-export async function readSessionList(forSave: boolean): Promise<StoredList> {
-  const file = await readFileCopy(SESSIONS_PATH);
-  if (file.kind === 'value' && (file.value === null || Array.isArray(file.value))) {
-    // The copy is only a second opinion here, so a local storage that cannot be used is no failure.
-    return withFallbackRecords((file.value ?? []) as SessionRecord[], readLocalCopyQuietly(SESSIONS_PATH));
-  }
-  if (forSave && file.kind !== 'missing') await setAsideFile(SESSIONS_PATH, file.text);
-
-  // No usable file: the local copy is the stored list.
-  const local = readLocalCopy(SESSIONS_PATH);
-  if (local.kind === 'missing' || (local.kind === 'value' && local.value === null)) return { list: [], absorbedCopy: null };
-  if (local.kind === 'value' && Array.isArray(local.value)) return withFallbackRecords([], local);
-  if (!forSave) {
-    if (local.kind === 'unparsable') throw new SyntaxError(`${SESSIONS_PATH}: the local copy is not valid JSON`);
-    return { list: [], absorbedCopy: null };
-  }
-  setAsideLocal(SESSIONS_PATH, local.text);
-  return { list: [], absorbedCopy: null };
-}
-
-/**
- * After a write: if the local copy is still the one that was read, the file write succeeded
- * (a fallback write would have replaced it), and the copy, now wholly in the file, goes. Left in
- * place it would bring back records that were later removed from the file by hand.
- */
-export function forgetAbsorbedCopy(absorbedCopy: string | null): void {
-  if (absorbedCopy === null) return;
+/** Moves the fallback copy, as it is, out of the way of the list that replaces it. */
+export function setAsideCopy(now = new Date()): void {
   try {
-    if (localStorage.getItem(SESSIONS_PATH) === absorbedCopy) localStorage.removeItem(SESSIONS_PATH);
+    const copy = readCopy(SESSIONS_PATH);
+    if (copy.kind === 'text' && writeCopyQuietly(asidePath(SESSIONS_PATH, now), copy.text)) removeCopyQuietly(SESSIONS_PATH);
   } catch {
-    // Local storage that cannot be used holds no copy to forget.
+    // Local storage that cannot be used holds no copy to move.
   }
+}
+
+/** The fallback copy as the stored list; a copy that is no list is moved aside, as the file is. */
+export function copiedList(): readonly unknown[] {
+  let copy;
+  try {
+    copy = readCopy(SESSIONS_PATH);
+  } catch {
+    return [];
+  }
+  if (copy.kind === 'missing') return [];
+  try {
+    const value: unknown = JSON.parse(copy.text);
+    if (value === null) return [];
+    if (Array.isArray(value)) return value;
+  } catch {
+    // Falls through: set aside below.
+  }
+  setAsideCopy();
+  return [];
+}
+
+async function setAsideThenCopy(): Promise<ListForSave> {
+  try {
+    await setAsideFile(SESSIONS_PATH);
+  } catch (error) {
+    return { kind: 'blocked', error };
+  }
+  return { kind: 'list', list: copiedList(), from: 'copy' };
+}
+
+export async function readListForSave(held: HeldList | null): Promise<ListForSave> {
+  const file = await readFile(SESSIONS_PATH);
+  if (file.kind === 'missing') return { kind: 'list', list: copiedList(), from: 'copy' };
+  if (file.kind === 'failed') return file.tooLarge ? setAsideThenCopy() : { kind: 'blocked', error: file.error };
+  if (held && sameBytes(held.bytes, file.bytes)) return { kind: 'list', list: held.list, from: 'file', held };
+  let value: unknown;
+  try {
+    value = JSON.parse(await decodeFile(file.bytes));
+  } catch {
+    return setAsideThenCopy();
+  }
+  if (value === null) return { kind: 'list', list: [], from: 'file' };
+  if (Array.isArray(value)) return { kind: 'list', list: value, from: 'file' };
+  return setAsideThenCopy();
+}
+
+/** After the list has gone to the file: a fallback copy wholly inside it has nothing left to give. */
+export function forgetAbsorbedCopy(written: ReadonlySet<string>): void {
+  let copy;
+  try {
+    copy = readCopy(SESSIONS_PATH);
+  } catch {
+    return;
+  }
+  if (copy.kind === 'missing') return;
+  try {
+    const value: unknown = JSON.parse(copy.text);
+    // A copy holding records the file lacks is kept (they may be an older release's unsaved
+    // sessions), though it is no longer merged: those records may also have been removed by hand.
+    if (Array.isArray(value) && !value.every((record) => written.has(sessionKey(record)))) return;
+  } catch {
+    return;
+  }
+  removeCopyQuietly(SESSIONS_PATH);
+}
+
+/** One element of the file form of a list, indented as it stands inside the list. */
+function listItemText(record: unknown): string {
+  return `  ${JSON.stringify(record, null, 2).replace(/\n/g, '\n  ')}`;
+}
+
+const encoder = new TextEncoder();
+
+/**
+ * The file form of the list with `records` added at its end, made from the file form of the
+ * list itself (`JSON.stringify(list, null, 2)` as bytes) without reading it back: the result is
+ * byte for byte what stringifying the longer list would give.
+ */
+export function appendToListBytes(listBytes: Uint8Array, records: readonly unknown[]): Uint8Array {
+  if (records.length === 0) return listBytes;
+  const items = records.map(listItemText).join(',\n');
+  // "[]" for an empty list; otherwise everything up to the closing "\n]" stays as it is.
+  const head = listBytes.length === 2 ? encoder.encode('[') : listBytes.subarray(0, listBytes.length - 2);
+  const tail = encoder.encode(`${listBytes.length === 2 ? '' : ','}\n${items}\n]`);
+  const out = new Uint8Array(head.length + tail.length);
+  out.set(head, 0);
+  out.set(tail, head.length);
+  return out;
+}
+
+export function keysOf(list: readonly unknown[]): Set<string> {
+  return new Set(list.map(sessionKey));
 }

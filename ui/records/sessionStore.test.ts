@@ -3,7 +3,9 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { SessionRecord } from '../session/sessionRecord';
 import { FakeHost, type InvokeCall } from '../tests/fakeHost';
 import { appStorage } from './appStorage';
-import { DEFAULT_STATS, getSessions, getStats, saveSession, SESSIONS_PATH, STATS_PATH, whenSessionSaved } from './sessionStore';
+import { SESSIONS_PATH, STATS_PATH } from '../storage/paths';
+import { DEFAULT_STATS, forgetSessionStore, getSessions, getStats, lastSavedHistory, resumeUnsavedSessions, saveSession, whenSessionSaved } from './sessionStore';
+import { isUnsaved } from './unsavedSessions';
 import { local, sessionAt } from './testRecords';
 
 const NOW = local(2024, 3, 20, 18);
@@ -99,7 +101,12 @@ describe('the write queue', () => {
     host.setText(SESSIONS_PATH, fileForm([sessionAt(local(2024, 3, 19))]));
     failWritesOf(SESSIONS_PATH, 1);
     // Neither the file nor the local copy can take the first record (a full disk takes both).
-    vi.spyOn(Storage.prototype, 'setItem').mockImplementationOnce(() => { throw new Error('quota exceeded'); });
+    const setItem = Storage.prototype.setItem;
+    let copyFails = 1;
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, key: string, value: string) {
+      if (key === SESSIONS_PATH && copyFails-- > 0) throw new Error('quota exceeded');
+      setItem.call(this, key, value);
+    });
     const stranded = sessionAt(local(2024, 3, 20, 8));
     const failed = saveSession(stranded);
     const good = sessionAt(local(2024, 3, 20, 9), 40);
@@ -229,5 +236,174 @@ describe('reading', () => {
     expect(await getSessions()).toEqual([]);
     expect(await getStats()).toEqual(DEFAULT_STATS);
     expect(asideFiles()).toEqual([]);
+  });
+});
+
+describe('a file that is there but cannot be read now is never written over', () => {
+  const earlier = [sessionAt(local(2024, 3, 18)), sessionAt(local(2024, 3, 19))];
+
+  test('sessions.json unreadable: it stays as it is, the session waits, and goes out once the file reads', async () => {
+    host.setText(SESSIONS_PATH, fileForm(earlier));
+    host.unreadable.add(SESSIONS_PATH);
+    const waiting = sessionAt(local(2024, 3, 20, 8));
+    await expect(saveSession(waiting)).rejects.toThrow(/cannot be read now/);
+    expect(storedList()).toEqual(earlier);
+    expect(host.text(STATS_PATH)).toBeUndefined();
+    expect(isUnsaved(waiting)).toBe(true);
+
+    host.unreadable.delete(SESSIONS_PATH);
+    const next = sessionAt(local(2024, 3, 20, 9));
+    await saveSession(next);
+    expect(storedList()).toEqual([...earlier, waiting, next]);
+    expect(isUnsaved(waiting)).toBe(false);
+    expect(storedStats()).toMatchObject({ totalSessions: 4, currentStreak: 3 });
+  });
+
+  test('stats.json unreadable: the stored longest streak is kept, and counts again once it reads', async () => {
+    const stats = fileForm({ ...DEFAULT_STATS, totalSessions: 2, longestStreak: 9 });
+    host.setText(STATS_PATH, stats);
+    host.unreadable.add(STATS_PATH);
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    await saveSession(sessionAt(local(2024, 3, 20, 8)));
+    expect(host.text(STATS_PATH)).toBe(stats);
+    expect(storedList()).toHaveLength(1);
+
+    host.unreadable.delete(STATS_PATH);
+    await saveSession(sessionAt(local(2024, 3, 20, 9)));
+    expect(storedStats()).toMatchObject({ totalSessions: 2, currentStreak: 1, longestStreak: 9 });
+  });
+
+  test('a session kept while the file could not be read goes out with the next start', async () => {
+    host.setText(SESSIONS_PATH, fileForm(earlier));
+    host.unreadable.add(SESSIONS_PATH);
+    const waiting = sessionAt(local(2024, 3, 20, 8));
+    await saveSession(waiting).catch(() => undefined);
+    // The page is closed and opened again: only local storage and the files remain.
+    forgetSessionStore();
+    host.unreadable.delete(SESSIONS_PATH);
+    await resumeUnsavedSessions();
+    expect(storedList()).toEqual([...earlier, waiting]);
+    expect(localStorage.getItem('quillstreak/unsaved-sessions.json')).toBeNull();
+  });
+});
+
+describe('identity of a stored session', () => {
+  test('a new session whose id is already in the file is stored all the same', async () => {
+    const old = sessionAt(local(2024, 3, 19), 100, '2024-03-20_same');
+    host.setText(SESSIONS_PATH, fileForm([old]));
+    const twin = sessionAt(local(2024, 3, 20, 9), 50, '2024-03-20_same');
+    await saveSession(twin);
+    expect(storedList()).toEqual([old, twin]);
+  });
+
+  test('a waiting session that did reach the file (its answer was lost) is not stored twice', async () => {
+    const reached = sessionAt(local(2024, 3, 20, 8));
+    host.setText(SESSIONS_PATH, fileForm([reached]));
+    localStorage.setItem('quillstreak/unsaved-sessions.json', JSON.stringify([reached]));
+    await resumeUnsavedSessions();
+    expect(storedList()).toEqual([reached]);
+  });
+
+  test('records removed from sessions.json by hand do not come back from an old fallback copy', async () => {
+    const [a, b, c] = [15, 16, 17].map((d) => sessionAt(local(2024, 3, d)));
+    localStorage.setItem(SESSIONS_PATH, JSON.stringify([a, b, c]));
+    host.setText(SESSIONS_PATH, fileForm([b]));
+    const next = sessionAt(local(2024, 3, 20, 9));
+    await saveSession(next);
+    expect(storedList()).toEqual([b, next]);
+  });
+});
+
+describe('a list that can be read but not built on', () => {
+  const record = () => sessionAt(local(2024, 3, 20, 9));
+  const stamp = () => new Date().toISOString().replace(/:/g, '-');
+
+  test.each([
+    ['nested 100,000 deep', () => '['.repeat(100_000) + ']'.repeat(100_000)],
+    ['not a list', () => '{"sessions": []}'],
+    ['not JSON', () => '[{"id": "2024-03-19_old"'],
+  ])('%s: set aside byte for byte, and the new session starts a new list', async (_name, make) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const text = make();
+    host.setText(SESSIONS_PATH, text);
+    const next = record();
+    await saveSession(next);
+    expect(host.text(`quillstreak/sessions.corrupt-${stamp()}.json`)).toBe(text);
+    expect(storedList()).toEqual([next]);
+    expect(isUnsaved(next)).toBe(false);
+  });
+
+  test('too large for the host to read: set aside by the host, unread, and a new list begun', async () => {
+    const big = fileForm([sessionAt(local(2024, 3, 19))]);
+    host.setText(SESSIONS_PATH, big);
+    host.hook = (call) => (call.command === 'plugin:fs|read_text_file' && (call.args as { path: string }).path === SESSIONS_PATH
+      ? Promise.reject('failed to read file at path: /x/quillstreak/sessions.json with error: the file is too large to read (210000000 bytes, the limit is 67108864)')
+      : undefined);
+    const next = record();
+    await saveSession(next);
+    expect(host.text(`quillstreak/sessions.corrupt-${stamp()}.json`)).toBe(big);
+    expect(storedList()).toEqual([next]);
+  });
+
+  test('when the host cannot set the file aside, nothing is written over it and the session waits', async () => {
+    host.setText(SESSIONS_PATH, '[oops');
+    host.hook = (call) => (call.command === 'plugin:fs|rename' ? Promise.reject('failed to rename: Read-only file system (os error 30)') : undefined);
+    const next = record();
+    await expect(saveSession(next)).rejects.toThrow(/cannot be read now/);
+    expect(host.text(SESSIONS_PATH)).toBe('[oops');
+    expect(isUnsaved(next)).toBe(true);
+  });
+});
+
+describe('nothing ended is lost on a full disk', () => {
+  test('a session that reached neither the file nor its copy is retried until it is stored', async () => {
+    vi.useRealTimers();
+    vi.useFakeTimers();
+    vi.setSystemTime(NOW);
+    host.setText(SESSIONS_PATH, fileForm([]));
+    let full = true;
+    host.hook = (call) => (full && call.command === 'plugin:fs|write_text_file' ? Promise.reject('No space left on device (os error 28)') : undefined);
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => { throw new DOMException('full', 'QuotaExceededError'); });
+    const ended = sessionAt(local(2024, 3, 20, 9));
+    await expect(saveSession(ended)).rejects.toThrow();
+    expect(isUnsaved(ended)).toBe(true);
+
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(isUnsaved(ended)).toBe(true);
+    full = false;
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(storedList()).toEqual([ended]);
+    expect(isUnsaved(ended)).toBe(false);
+  });
+});
+
+describe('the list the page wrote itself', () => {
+  test('is not parsed again: the next save appends to its bytes, and the file form is unchanged', async () => {
+    const first = sessionAt(local(2024, 3, 19));
+    await saveSession(first);
+    const parse = vi.spyOn(JSON, 'parse');
+    const second = sessionAt(local(2024, 3, 20, 9));
+    await saveSession(second);
+    const parsedLists = parse.mock.calls.filter(([text]) => typeof text === 'string' && text.startsWith('[\n'));
+    parse.mockRestore();
+    expect(parsedLists).toEqual([]);
+    expect(host.text(SESSIONS_PATH)).toBe(fileForm([first, second]));
+  });
+
+  test('a hand edit between two saves counts from the next save', async () => {
+    const first = sessionAt(local(2024, 3, 19));
+    await saveSession(first);
+    const edited = { ...first, wordCount: 5 };
+    host.setText(SESSIONS_PATH, fileForm([edited]));
+    const second = sessionAt(local(2024, 3, 20, 9), 7);
+    await saveSession(second);
+    expect(storedList()).toEqual([edited, second]);
+    expect(storedStats().totalWords).toBe(12);
+  });
+
+  test('the summary gets the list and totals the save wrote', async () => {
+    const record = sessionAt(local(2024, 3, 20, 9), 33);
+    await saveSession(record);
+    expect(lastSavedHistory()).toEqual({ list: [record], stats: storedStats() });
   });
 });

@@ -1,23 +1,62 @@
 // Ended sessions and their totals: sessions.json and stats.json, written one save at a time.
+// An ended session is held as unsaved until it is in sessions.json; each save step takes every
+// unsaved session along, so one that could not be stored goes out with the next step that can
+// store it (the next save, a retry while the page runs, or the next start).
+import { DEFAULT_CONFIG } from '../session/config';
 import type { SessionRecord } from '../session/sessionRecord';
 import { insideHost } from '../storage/hostBridge';
-import { readJson, writeJson } from '../storage/jsonStore';
-import { forgetAbsorbedCopy, mergeFallbackRecords, readSessionList, SESSIONS_PATH } from './sessionList';
-import { readFileCopy, readLocalCopy, setAsideFile, setAsideLocal } from '../storage/storedDocument';
+import { readJson, toFileForm, writeText } from '../storage/jsonStore';
+import { SESSIONS_PATH, STATS_PATH } from '../storage/paths';
+import { setAsideFile } from '../storage/fileStore';
+import { appendToListBytes, forgetAbsorbedCopy, keysOf, readListForSave, setAsideCopy, type HeldList, type ListForSave } from './sessionList';
+import { readStatsForSave } from './statsFile';
 import { computeStats, DEFAULT_STATS, type Stats } from './streaks';
+import { addUnsaved, adoptStoredUnsaved, forgetUnsaved, markSaved, sessionKey, unsavedSessions } from './unsavedSessions';
 
 export { DEFAULT_STATS, type Stats } from './streaks';
-export { SESSIONS_PATH } from './sessionList';
-
-export const STATS_PATH = 'quillstreak/stats.json';
 
 // Every step waits for all earlier ones, whatever their outcome; the tail itself never rejects.
 let sessionWriteQueue: Promise<void> = Promise.resolve();
+let held: HeldList | null = null;
+let lastSaved: { list: readonly unknown[]; stats: Stats | null } | null = null;
 
-export function saveSession(record: SessionRecord): Promise<void> {
-  const step = sessionWriteQueue.then(() => saveStep(record));
+const FIRST_RETRY_MS = 5_000;
+const LAST_RETRY_MS = 60_000;
+let retryTimer: ReturnType<typeof setTimeout> | undefined;
+let retryDelay = FIRST_RETRY_MS;
+
+/**
+ * A record whose configuration cannot be written (a hand-edited settings member nested too
+ * deep for the serialiser) keeps only the configuration's own members: the session itself must
+ * never be lost over a setting.
+ */
+function storable(record: SessionRecord): SessionRecord {
+  try {
+    JSON.stringify(record);
+    return record;
+  } catch (error) {
+    console.warn('[sessions] the session\'s configuration cannot be stored whole; keeping its known members:', error);
+    const config = Object.fromEntries(Object.keys(DEFAULT_CONFIG).map((key) => [key, record.config[key]]));
+    return { ...record, config: config as SessionRecord['config'] };
+  }
+}
+
+function enqueue(): Promise<void> {
+  const step = sessionWriteQueue.then(saveStep);
   sessionWriteQueue = step.catch(() => undefined);
   return step;
+}
+
+export function saveSession(record: SessionRecord): Promise<void> {
+  addUnsaved([storable(record)]);
+  return enqueue();
+}
+
+/** Takes along whatever an earlier run of the page could not store. Never rejects. */
+export function resumeUnsavedSessions(): Promise<void> {
+  adoptStoredUnsaved();
+  if (unsavedSessions().length === 0) return Promise.resolve();
+  return enqueue().catch((error: unknown) => console.error('[sessions] unsaved sessions not stored yet:', error));
 }
 
 /** Settles once every save issued so far has settled; never rejects. */
@@ -25,50 +64,120 @@ export function whenSessionSaved(): Promise<void> {
   return sessionWriteQueue;
 }
 
-// Records not yet in sessions.json: kept for the life of the page and written with the next
-// save. Inside the host the local-storage copy alone is no safe place: when the disk is full the
-// web view drops it without a word, and a failed step reaches no copy at all. (In a plain
-// browser local storage is the only store there is.)
-let notInFile: SessionRecord[] = [];
+/** The list and totals the last save step wrote, when it wrote them; null otherwise. */
+export function lastSavedHistory(): { list: readonly unknown[]; stats: Stats | null } | null {
+  return lastSaved;
+}
 
-async function saveStep(record: SessionRecord): Promise<void> {
-  const pending = mergeFallbackRecords(notInFile, [record]);
-  let list: SessionRecord[];
+function scheduleRetry(): void {
+  if (retryTimer !== undefined) return;
+  retryTimer = setTimeout(() => {
+    retryTimer = undefined;
+    enqueue().catch(() => undefined);
+  }, retryDelay);
+  retryDelay = Math.min(retryDelay * 2, LAST_RETRY_MS);
+}
+
+async function saveStep(): Promise<void> {
+  lastSaved = null;
+  const pending = unsavedSessions();
+  if (pending.length === 0) return;
   try {
-    const stored = await readSessionList(true);
-    list = mergeFallbackRecords(stored.list, pending);
-    const where = await writeJson(SESSIONS_PATH, list);
-    notInFile = where === 'local' && insideHost() ? pending : [];
-    if (where === 'file') forgetAbsorbedCopy(stored.absorbedCopy);
-  } catch (error) {
-    notInFile = pending;
-    throw error;
+    await storeList(pending);
+  } finally {
+    if (unsavedSessions().length > 0) {
+      scheduleRetry();
+    } else {
+      if (retryTimer !== undefined) clearTimeout(retryTimer);
+      retryTimer = undefined;
+      retryDelay = FIRST_RETRY_MS;
+    }
   }
-  await recomputeStats(list);
+}
+
+interface NewList {
+  list: readonly unknown[];
+  bytes: Uint8Array;
+  keys: Set<string>;
+}
+
+const encoder = new TextEncoder();
+
+function newList(stored: Extract<ListForSave, { kind: 'list' }>, pending: readonly SessionRecord[]): NewList {
+  const base = stored.held?.keys ?? keysOf(stored.list);
+  const fresh = pending.filter((record) => !base.has(sessionKey(record)));
+  const list = [...stored.list, ...fresh];
+  const keys = new Set(base);
+  for (const record of fresh) keys.add(sessionKey(record));
+  const bytes = stored.held ? appendToListBytes(stored.held.bytes, fresh) : encoder.encode(toFileForm(list));
+  return { list, bytes, keys };
+}
+
+/** The stored list cannot be built on (too large, or nested too deep to write): it goes aside. */
+async function startOver(stored: Extract<ListForSave, { kind: 'list' }>, pending: readonly SessionRecord[], why: unknown): Promise<NewList> {
+  console.warn('[sessions] the stored list cannot be written back; it is set aside and a new one begun:', why);
+  if (stored.from === 'file') await setAsideFile(SESSIONS_PATH);
+  else if (stored.from === 'copy') setAsideCopy();
+  return newList({ kind: 'list', list: [], from: 'none' }, pending);
+}
+
+async function storeList(pending: readonly SessionRecord[]): Promise<void> {
+  const stored = await readListForSave(held);
+  if (stored.kind === 'blocked') {
+    throw new Error(`sessions.json cannot be read now, so it is left as it is; the session waits: ${String(stored.error)}`);
+  }
+  let next: NewList;
+  try {
+    next = newList(stored, pending);
+  } catch (error) {
+    next = await startOver(stored, pending, error);
+  }
+  held = null;
+  let where;
+  try {
+    where = await writeText(SESSIONS_PATH, next.bytes, () => next.list);
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+    next = await startOver(stored, pending, error);
+    where = await writeText(SESSIONS_PATH, next.bytes, () => next.list);
+  }
+  // Inside the host only the file counts: the copy is a second opinion the web view may drop.
+  if (where === 'file' || !insideHost()) markSaved(pending);
+  if (where === 'file') {
+    held = { bytes: next.bytes, list: next.list, keys: next.keys };
+    forgetAbsorbedCopy(next.keys);
+  }
+  lastSaved = { list: next.list, stats: await recomputeStats(next.list) };
 }
 
 export async function getSessions(): Promise<SessionRecord[]> {
-  return (await readSessionList(false)).list;
+  const list = await readJson<unknown>(SESSIONS_PATH);
+  return Array.isArray(list) ? (list as SessionRecord[]) : [];
 }
 
 export async function getStats(): Promise<Stats> {
   return (await readJson<Stats>(STATS_PATH)) ?? { ...DEFAULT_STATS };
 }
 
-/** stats.json as the save sees it: an unparsable file or copy is set aside and reads as none. */
-async function readStatsForSave(): Promise<unknown> {
-  const file = await readFileCopy(STATS_PATH);
-  if (file.kind === 'value') return file.value;
-  if (file.kind === 'unparsable') await setAsideFile(STATS_PATH, file.text);
-  const local = readLocalCopy(STATS_PATH);
-  if (local.kind === 'value') return local.value;
-  if (local.kind === 'unparsable') setAsideLocal(STATS_PATH, local.text);
-  return null;
+/** The totals of `list`; null when stats.json is there but cannot be read now (it is left as it is). */
+export async function recomputeStats(list: readonly unknown[]): Promise<Stats | null> {
+  const stored = await readStatsForSave();
+  if (stored.kind === 'blocked') {
+    console.warn('[sessions] stats.json cannot be read now; its totals are brought up to date with the next save:', stored.error);
+    return null;
+  }
+  const stats = computeStats(list, stored.value, new Date());
+  await writeText(STATS_PATH, toFileForm(stats), () => stats);
+  return stats;
 }
 
-export async function recomputeStats(list: readonly SessionRecord[]): Promise<Stats> {
-  const now = new Date();
-  const stats = computeStats(list, await readStatsForSave(), now);
-  await writeJson(STATS_PATH, stats);
-  return stats;
+/** For tests: a page that has just loaded. */
+export function forgetSessionStore(): void {
+  sessionWriteQueue = Promise.resolve();
+  held = null;
+  lastSaved = null;
+  if (retryTimer !== undefined) clearTimeout(retryTimer);
+  retryTimer = undefined;
+  retryDelay = FIRST_RETRY_MS;
+  forgetUnsaved();
 }

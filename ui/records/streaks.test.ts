@@ -1,7 +1,6 @@
-// Day boundaries depend on the machine's time zone. CI runs this folder (and session/) three times:
-//   npx vitest run ./records/ ./session/
-//   TZ=America/New_York npx vitest run ./records/ ./session/
-//   TZ=Asia/Tokyo npx vitest run ./records/ ./session/
+// Day boundaries depend on the machine's time zone. CI runs this folder (with session/ and
+// summary/) again under other zones: TZ=America/New_York (or Asia/Tokyo, Europe/Berlin, UTC)
+//   npx vitest run ./records/ ./session/ ./summary/
 import { describe, expect, test } from 'vitest';
 import { computeStats, currentStreak, recordDays } from './streaks';
 import { localDateKey } from './dateKey';
@@ -32,6 +31,17 @@ describe('the streak walk', () => {
     const days = [8, 9, 10, 11, 29, 30, 31].map((d) => sessionAt(local(2024, 3, d, 0, 30)));
     expect(currentStreak(recordDays(days), local(2024, 3, 11, 0, 10))).toBe(4);
     expect(currentStreak(recordDays(days), local(2024, 3, 31, 23, 0))).toBe(3);
+  });
+
+  test('runs through both changes of daylight-saving time in a year', () => {
+    // Every day from 1 March to 10 November 2024 at 00:30, an hour the autumn change repeats
+    // in some zones: the spring and autumn changes of both the United States and Europe lie inside.
+    const days: ReturnType<typeof sessionAt>[] = [];
+    for (let day = local(2024, 3, 1, 0, 30); day <= local(2024, 11, 10, 0, 30); day = new Date(day.getFullYear(), day.getMonth(), day.getDate() + 1, 0, 30)) {
+      days.push(sessionAt(day));
+    }
+    expect(days).toHaveLength(255);
+    expect(currentStreak(recordDays(days), local(2024, 11, 10, 23, 0))).toBe(255);
   });
 
   test('a record\u2019s day is the local date of its start', () => {
@@ -82,5 +92,13 @@ describe('computeStats', () => {
     const odd = [{ id: 'x' }, { createdAt: 'not a date', wordCount: '12' }, sessionAt(local(2024, 3, 20), 5)];
     expect(computeStats(odd, null, NOW)).toMatchObject({ totalSessions: 3, totalWords: 5, currentStreak: 1 });
     expect(computeStats([{ id: 'x' }], null, NOW).lastSessionDate).toBeNull();
+  });
+
+  test('entries that are no records count for nothing; words that are no number count 0', () => {
+    const record = sessionAt(local(2024, 3, 20), 5);
+    const list = [null, 40, '40', [record], { ...sessionAt(local(2024, 3, 19)), wordCount: '40' }, record, true];
+    expect(computeStats(list, null, NOW)).toMatchObject({
+      totalSessions: 2, totalWords: 5, currentStreak: 2, lastSessionDate: record.createdAt.slice(0, 10),
+    });
   });
 });

@@ -18,12 +18,20 @@ export const DEFAULT_STATS: Readonly<Stats> = Object.freeze({
   lastSessionDate: null,
 });
 
-// Nothing read back is validated, so a hand-edited record may lack any member.
-function member(record: unknown, name: string): unknown {
-  return record !== null && typeof record === 'object' ? (record as Record<string, unknown>)[name] : undefined;
+/**
+ * Nothing read back is validated, so a hand-edited list may hold entries that are no records at
+ * all (null, a number, a list): they stay in the file but count for nothing anywhere.
+ */
+export function isRecord(entry: unknown): entry is Record<string, unknown> {
+  return entry !== null && typeof entry === 'object' && !Array.isArray(entry);
 }
 
-function finiteOr0(value: unknown): number {
+// A record may lack any member, or hold text where a number belongs: such a member counts as 0.
+function member(record: unknown, name: string): unknown {
+  return isRecord(record) ? record[name] : undefined;
+}
+
+export function finiteOr0(value: unknown): number {
   return typeof value === 'number' && Number.isFinite(value) ? value : 0;
 }
 
@@ -51,13 +59,19 @@ export function currentStreak(days: ReadonlySet<string>, now: Date): number {
   return streak;
 }
 
+/** The current streak of whatever stats.json held; anything but a number counts as 0. */
+export function currentStreakOf(stats: unknown): number {
+  return finiteOr0(member(stats, 'currentStreak'));
+}
+
 /** `stored` is whatever stats.json held (or null); only its longest streak is carried over. */
 export function computeStats(list: readonly unknown[], stored: unknown, now: Date): Stats {
-  const last = list.length > 0 ? member(list[list.length - 1], 'createdAt') : undefined;
-  const streak = currentStreak(recordDays(list), now);
+  const records = list.filter(isRecord);
+  const last = records.length > 0 ? member(records[records.length - 1], 'createdAt') : undefined;
+  const streak = currentStreak(recordDays(records), now);
   return {
-    totalSessions: list.length,
-    totalWords: list.reduce<number>((sum, record) => sum + finiteOr0(member(record, 'wordCount')), 0),
+    totalSessions: records.length,
+    totalWords: records.reduce<number>((sum, record) => sum + finiteOr0(member(record, 'wordCount')), 0),
     currentStreak: streak,
     longestStreak: Math.max(finiteOr0(member(stored, 'longestStreak')), streak),
     lastSessionDate: typeof last === 'string' ? last.slice(0, 10) : null,

@@ -1,18 +1,14 @@
 import { act, renderHook } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, test, vi, type MockInstance } from 'vitest';
-import { appStorage } from '../records/appStorage';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { DEFAULT_CONFIG, type ModeId, type SessionConfig } from './config';
-import { FakeHost } from '../tests/fakeHost';
 import { useSession, wordPercent, type SessionOptions } from './useSession';
 
 const EMPTY_DOC = '<p></p>';
 const words = (n: number) => Array.from({ length: n }, (_, i) => `w${i}`).join(' ');
 
-let save: MockInstance<typeof appStorage.saveSession>;
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(new Date('2024-05-01T08:00:00.000Z'));
-  save = vi.spyOn(appStorage, 'saveSession').mockResolvedValue(undefined);
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -130,7 +126,7 @@ describe('pause', () => {
 });
 
 describe('end', () => {
-  test('twice: one record, one save, one onEnd; the record is built from the latest render', () => {
+  test('twice: one record, one onEnd; the record is built from the latest render', () => {
     const s = mount({ gracePeriod: 10, sessionTitle: 'Morning pages' });
     s.update('one two three');
     s.advance(95_000);
@@ -139,10 +135,8 @@ describe('end', () => {
     s.set({ config, getContent: () => '<p>forty words</p>' });
     s.end();
     s.end();
-    expect(save).toHaveBeenCalledTimes(1);
     expect(s.ended()).toHaveLength(1);
     const record = s.ended()[0];
-    expect(save.mock.calls[0][0]).toBe(record);
     expect(Object.keys(record)).toEqual([
       'id', 'userId', 'createdAt', 'config', 'durationSec', 'wordCount', 'charCount', 'avgWpm', 'bestWpm',
       'pauseCount', 'graceHits', 'paceSamples', 'text',
@@ -174,18 +168,6 @@ describe('end', () => {
       paceSamples: [{ label: "0\u20135'", wpm: 0 }], text: EMPTY_DOC,
     });
   });
-
-  test.each([
-    ['rejects', () => Promise.reject(new Error('disk full'))],
-    ['throws', () => { throw new Error('no storage'); }],
-  ])('a save that %s is logged and the record still reaches onEnd', (_, failing) => {
-    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
-    save.mockImplementation(failing as () => Promise<void>);
-    const s = mount();
-    s.end();
-    expect(s.ended()).toHaveLength(1);
-    return vi.waitFor(() => expect(error).toHaveBeenCalledWith('[useSession] save failed:', expect.any(Error)));
-  });
 });
 
 describe('the kamikaze trigger slot', () => {
@@ -210,13 +192,6 @@ describe('the kamikaze trigger slot', () => {
     s.end();
     expect(s.ended()[0].graceHits).toBe(1);
   });
-});
-
-test('the autosave runs with the session id and content', async () => {
-  const host = new FakeHost().install();
-  mount({ autoSave: true }, { getContent: () => '<p>draft</p>' });
-  await act(async () => { await vi.advanceTimersByTimeAsync(10_000); });
-  await vi.waitFor(() => expect(host.text('quillstreak/autosave_2024-05-01_abcde.txt')).toBe('<p>draft</p>'));
 });
 
 test.each([[0, 500, 0], [250, 500, 50], [3, 400, 1], [2, 400, 1], [900, 500, 100], [0, 0, 100]])(

@@ -1,8 +1,7 @@
-// The controller of one writing session: runs the clock, statistics, danger engine and
-// autosave, makes the goal / defeat / time-up decisions, and builds the record at the end.
+// The controller of one writing session: runs the clock, statistics and danger engine, makes
+// the goal / defeat / time-up decisions, and builds the record at the end. It is pure timing:
+// storing the record and the autosave belong to the screen that owns the session.
 import { useCallback, useRef, useState, type MutableRefObject } from 'react';
-import { appStorage } from '../records/appStorage';
-import { useAutoSave } from '../writing/useAutoSave';
 import type { SessionConfig } from './config';
 import { countWords } from './format';
 import { roundHalfUp } from './rounding';
@@ -21,6 +20,7 @@ export interface SessionOptions {
   onGoalReached: () => void;
   onDefeat: () => void;
   onTimeUp: () => void;
+  /** Called once, at once, with the ended session's record; the caller stores it. */
   onEnd: (record: SessionRecord) => void;
 }
 
@@ -46,13 +46,9 @@ export function wordPercent(words: number, wordGoal: number): number {
   return Math.min(100, roundHalfUp((words / wordGoal) * 100));
 }
 
-function logSaveFailure(error: unknown) {
-  console.error('[useSession] save failed:', error);
-}
-
 export function useSession(options: SessionOptions): SessionControls {
   const latest = useLatest(options);
-  const { config, sessionId, getContent } = options;
+  const { config } = options;
 
   const [paused, setPaused] = useState(false);
   const pausedNow = useRef(false);
@@ -73,7 +69,6 @@ export function useSession(options: SessionOptions): SessionControls {
   const countdown = useCountdown({ totalSeconds: config.timeLimit * 60, paused, onExpire });
   const stats = useWordStats(countdown.elapsed);
   const danger = useDanger({ mode: config.mode, gracePeriod: config.gracePeriod, paused, onKamikazeDelete: callKamikaze });
-  useAutoSave({ getContent, enabled: config.autoSave, sessionId });
 
   // The record is built from what the latest render showed, not recomputed at the end.
   const mirrors = useLatest({
@@ -117,12 +112,6 @@ export function useSession(options: SessionOptions): SessionControls {
       pauseCount: pauseCount.current,
       text: content(),
     });
-    // Issued synchronously so that whoever waits for pending saves right after sees this one.
-    try {
-      appStorage.saveSession(record).catch(logSaveFailure);
-    } catch (error) {
-      logSaveFailure(error);
-    }
     onEnd(record);
   }, [latest, mirrors, startedAt]);
 

@@ -15,6 +15,13 @@ async function startPage() {
   return { store: useAppStore, loadSettings };
 }
 
+/** A fresh page whose stored settings have been read (there were none). */
+async function loadedPage() {
+  const page = await startPage();
+  await page.loadSettings();
+  return page;
+}
+
 const writes = () => host.calls.filter((c) => c.command === 'plugin:fs|write_text_file');
 const stored = () => JSON.parse(host.text(PATH)!) as Record<string, unknown>;
 const TWELVE = Object.keys(DEFAULT_CONFIG).filter((k) => k !== 'sessionTitle');
@@ -101,7 +108,7 @@ describe('loading at start', () => {
 
 describe('writing on change', () => {
   test('only configuration changes write, and the title never reaches the file', async () => {
-    const { store } = await startPage();
+    const { store } = await loadedPage();
     store.getState().setCompletedSession({ id: 'x' } as never);
     store.getState().clearCompletedSession();
     await flush();
@@ -116,7 +123,7 @@ describe('writing on change', () => {
   });
 
   test('a burst of 50 changes never overlaps writes and lands the last one', async () => {
-    const { store } = await startPage();
+    const { store } = await loadedPage();
     // The wrapper chunk is imported on first use; have it in place so the burst is about writes.
     await (await import('../storage/services')).loadFileService();
     const landed: number[] = [];
@@ -158,7 +165,7 @@ describe('writing on change', () => {
 
   test('a write whose fallback fails too is reported once on the console', async () => {
     host.uninstall();
-    const { store } = await startPage();
+    const { store } = await loadedPage();
     const full = new DOMException('quota exceeded', 'QuotaExceededError');
     vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => { throw full; });
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
@@ -175,7 +182,7 @@ describe('writing on change', () => {
 
   test('in a plain browser the settings are one compact item without the title', async () => {
     host.uninstall();
-    const { store } = await startPage();
+    const { store } = await loadedPage();
     store.getState().setConfig({ sessionTitle: 'Draft', mode: 'kamikaze' });
     await vi.waitFor(() => expect(localStorage.getItem(PATH)).not.toBeNull());
     const item = localStorage.getItem(PATH)!;
@@ -183,5 +190,97 @@ describe('writing on change', () => {
     expect(item).not.toContain('sessionTitle');
     expect(JSON.parse(item)).toMatchObject({ mode: 'kamikaze' });
     expect(localStorage.length).toBe(1);
+  });
+});
+
+describe('nothing stored is written over', () => {
+  const stored12 = (overrides: Record<string, unknown>) =>
+    JSON.stringify({ ...Object.fromEntries(TWELVE.map((k) => [k, DEFAULT_CONFIG[k]])), ...overrides }, null, 2);
+
+  test('changes made while the file is being read are written only with the stored values merged', async () => {
+    host.setText(PATH, '{"theme": "sepia", "wordGoal": 1500, "fontSize": 20}');
+    let answer = () => {};
+    const answered = new Promise<void>((done) => { answer = done; });
+    host.hook = (call) => (call.command === 'plugin:fs|read_text_file' ? answered.then(() => host.respond(call)) : undefined);
+    const { store, loadSettings } = await startPage();
+    const loading = loadSettings();
+    store.getState().setConfig({ wordGoal: 250 });
+    store.getState().setConfig({ timeLimit: 60 });
+    await flush();
+    expect(writes()).toEqual([]);
+    host.hook = undefined;
+    answer();
+    await loading;
+    await vi.waitFor(() => expect(writes()).toHaveLength(1));
+    expect(stored()).toMatchObject({ theme: 'sepia', wordGoal: 1500, fontSize: 20, timeLimit: 60 });
+  });
+
+  test('an unreadable file: changes show at once, nothing is written, and once it reads the writer\u2019s changes win', async () => {
+    host.setText(PATH, stored12({ theme: 'forest', fontFamily: 'mono', wordGoal: 1000 }));
+    host.unreadable.add(PATH);
+    const { store, loadSettings } = await startPage();
+    await loadSettings();
+    store.getState().setConfig({ wordGoal: 750 });
+    await flush();
+    expect(store.getState().config.wordGoal).toBe(750);
+    expect(writes()).toEqual([]);
+
+    host.unreadable.delete(PATH);
+    store.getState().setConfig({ timeLimit: 45 });
+    await vi.waitFor(() => expect(writes()).toHaveLength(1));
+    expect(stored()).toMatchObject({ theme: 'forest', fontFamily: 'mono', wordGoal: 750, timeLimit: 45 });
+    expect(store.getState().config).toMatchObject({ theme: 'forest', fontFamily: 'mono', wordGoal: 750, timeLimit: 45 });
+  });
+
+  test('the latest value wins across the fallback: a copy newer than the file loads and is written back', async () => {
+    const first = await loadedPage();
+    first.store.getState().setConfig({ theme: 'dark' });
+    await vi.waitFor(() => expect(stored().theme).toBe('dark'));
+    host.hook = (call) => (call.command === 'plugin:fs|write_text_file' ? Promise.reject('No space left on device (os error 28)') : undefined);
+    first.store.getState().setConfig({ theme: 'sepia' });
+    await vi.waitFor(() => expect(localStorage.getItem(PATH)).toContain('sepia'));
+    host.hook = undefined;
+
+    const second = await startPage();
+    await second.loadSettings();
+    expect(second.store.getState().config.theme).toBe('sepia');
+    await vi.waitFor(() => expect(stored().theme).toBe('sepia'));
+  });
+
+  test('an extra member with an integer-like name is written after the twelve, in the order loaded', async () => {
+    host.setText(PATH, '{"b": 1, "7": "seven", "wordGoal": 300}');
+    const { loadSettings } = await startPage();
+    await loadSettings();
+    await vi.waitFor(() => expect(writes()).toHaveLength(1));
+    const names = [...host.text(PATH)!.matchAll(/^ {2}"([^"]+)":/gm)].map(([, name]) => name);
+    expect(names).toEqual([...TWELVE, 'b', '7']);
+    expect(host.text(PATH)).toMatch(/"autoSave": true,\n {2}"b": 1,\n {2}"7": "seven"\n\}$/);
+  });
+
+  test('a member nested 100,000 deep is left out with a warning; the rest loads and is written', async () => {
+    const deep = '['.repeat(100_000) + ']'.repeat(100_000);
+    host.setText(PATH, `{"theme": "dark", "junk": ${deep}, "fontSize": 21}`);
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const { store, loadSettings } = await startPage();
+    await loadSettings();
+    expect(store.getState().config).toMatchObject({ theme: 'dark', fontSize: 21 });
+    expect(store.getState().config).not.toHaveProperty('junk');
+    expect(warn).toHaveBeenCalledWith(expect.stringContaining('"junk"'));
+    await vi.waitFor(() => expect(writes()).toHaveLength(1));
+    expect(Object.keys(stored())).toEqual(TWELVE);
+    expect(() => JSON.stringify({ config: store.getState().config })).not.toThrow();
+  });
+
+  test.each([
+    ['a whole file nested 100,000 deep', () => '['.repeat(100_000) + ']'.repeat(100_000)],
+    ['a known member nested deep', () => `{"theme": ${'['.repeat(5_000)}${']'.repeat(5_000)}}`],
+  ])('%s: the defaults stay and the file is rewritten', async (_name, make) => {
+    host.setText(PATH, make());
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const { store, loadSettings } = await startPage();
+    await loadSettings();
+    expect(store.getState().config).toEqual(DEFAULT_CONFIG);
+    await vi.waitFor(() => expect(writes()).toHaveLength(1));
+    expect(Object.keys(stored())).toEqual(TWELVE);
   });
 });

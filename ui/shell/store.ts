@@ -2,7 +2,6 @@
 import { create } from 'zustand';
 import { DEFAULT_CONFIG, type SessionConfig } from '../session/config';
 import type { SessionRecord } from '../session/sessionRecord';
-import { persistSettingsOnChange } from './settingsFile';
 
 export interface AppState {
   config: SessionConfig;
@@ -25,5 +24,3 @@ export const useAppStore = create<AppState>()((set) => ({
   setCompletedSession: (record) => set({ completedSession: record }),
   clearCompletedSession: () => set({ completedSession: null }),
 }));
-
-useAppStore.subscribe(persistSettingsOnChange);

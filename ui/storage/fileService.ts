@@ -21,20 +21,30 @@ function asBytes(reply: unknown): Uint8Array {
   throw new Error('file read answered with no bytes');
 }
 
+/** The file's bytes exactly as stored. */
+export async function readFileBytes(path: string, options: BaseDirOptions): Promise<Uint8Array> {
+  return asBytes(await invoke('plugin:fs|read_text_file', { path, options: { baseDir: options.baseDir } }));
+}
+
+export function decodeText(bytes: Uint8Array): string {
+  return decoder.decode(bytes);
+}
+
 export async function readTextFile(path: string, options: BaseDirOptions): Promise<string> {
-  const reply = await invoke('plugin:fs|read_text_file', { path, options: { baseDir: options.baseDir } });
-  return decoder.decode(asBytes(reply));
+  return decodeText(await readFileBytes(path, options));
 }
 
 export async function mkdir(path: string, options: BaseDirOptions & { recursive: boolean }): Promise<void> {
   await invoke('plugin:fs|mkdir', { path, options: { baseDir: options.baseDir, recursive: options.recursive } });
 }
 
-/** The text travels as a raw body; the host reads path and options from the headers. */
-export async function writeTextFile(path: string, text: string, options: BaseDirOptions): Promise<void> {
-  // Copied into this realm's Uint8Array: the bridge tells a raw body from an argument record
-  // by its type, and an encoder from another realm would hand over a foreign one.
-  await invoke('plugin:fs|write_text_file', new Uint8Array(encoder.encode(text)), {
+/**
+ * The text travels as a raw body of its UTF-8 bytes (text already encoded may be handed over
+ * as it is); the host reads path and options from the headers.
+ */
+export async function writeTextFile(path: string, text: string | Uint8Array, options: BaseDirOptions): Promise<void> {
+  const body = typeof text === 'string' ? encoder.encode(text) : text;
+  await invoke('plugin:fs|write_text_file', body, {
     headers: { path: encodeURIComponent(path), options: JSON.stringify({ baseDir: options.baseDir }) },
   });
 }
@@ -43,5 +53,14 @@ export async function writeTextFile(path: string, text: string, options: BaseDir
 export async function writeFile(path: string, bytes: Uint8Array): Promise<void> {
   await invoke('plugin:fs|write_file', bytes, {
     headers: { path: encodeURIComponent(path), options: String(JSON.stringify(undefined)) },
+  });
+}
+
+/** Moves a file to a new name below the same base folder; the host refuses to replace a file. */
+export async function rename(oldPath: string, newPath: string, options: BaseDirOptions): Promise<void> {
+  await invoke('plugin:fs|rename', {
+    oldPath,
+    newPath,
+    options: { oldPathBaseDir: options.baseDir, newPathBaseDir: options.baseDir },
   });
 }

@@ -46,6 +46,16 @@ describe('readJson', () => {
     await expect(readJson(SETTINGS)).resolves.toBeNull();
   });
 
+  test('a copy written after the file\'s last good write is the newer one and wins', async () => {
+    host.setText(SETTINGS, '{"theme":"dark"}');
+    host.hook = (call) => { if (call.command === 'plugin:fs|write_text_file') throw 'No space left on device (os error 28)'; };
+    await writeJson(SETTINGS, { theme: 'sepia' });
+    host.hook = undefined;
+    await expect(readJson(SETTINGS)).resolves.toEqual({ theme: 'sepia' });
+    await writeJson(SETTINGS, { theme: 'forest' });
+    await expect(readJson(SETTINGS)).resolves.toEqual({ theme: 'forest' });
+  });
+
   test('rejects only when the copy itself is unusable', async () => {
     localStorage.setItem(SETTINGS, '{broken');
     await expect(readJson(SETTINGS)).rejects.toBeInstanceOf(SyntaxError);
@@ -60,6 +70,18 @@ describe('writeJson', () => {
     expect(host.calls[1].options).toEqual({ headers: { path: 'quillstreak%2Fsettings.json', options: '{"baseDir":14}' } });
     expect([...host.files.get(SETTINGS)!]).toEqual([...utf8('{\n  "a": 1\n}')]);
     expect(localStorage.getItem(SETTINGS)).toBeNull();
+  });
+
+  test('the folder is asked for once; after a failed write it is asked for again', async () => {
+    await writeJson(SETTINGS, { a: 1 });
+    await writeJson('quillstreak/stats.json', { b: 2 });
+    host.hook = (call) => { if (call.command === 'plugin:fs|write_text_file') throw 'No such file or directory (os error 2)'; };
+    await writeJson(SETTINGS, { a: 3 });
+    host.hook = undefined;
+    await writeJson(SETTINGS, { a: 4 });
+    expect(host.calls.map((c) => c.command.replace('plugin:fs|', ''))).toEqual([
+      'mkdir', 'write_text_file', 'write_text_file', 'write_text_file', 'mkdir', 'write_text_file',
+    ]);
   });
 
   test('a path without "/" makes no folder request', async () => {
@@ -85,6 +107,24 @@ describe('writeJson', () => {
     expect(host.text(SETTINGS)).toBe('{\n  "a": 2\n}');
     expect(localStorage.getItem(SETTINGS)).toBe('{"a":1,"b":[true,null]}');
     await expect(readJson(SETTINGS)).resolves.toEqual({ a: 2 });
+  });
+
+  test('writes of one path never overlap; one that was replaced before it started shares the newer outcome', async () => {
+    let release = () => {};
+    const gate = new Promise<void>((done) => { release = done; });
+    const bodies: string[] = [];
+    host.hook = (call) => {
+      if (call.command !== 'plugin:fs|write_text_file') return undefined;
+      bodies.push(new TextDecoder().decode(call.args as Uint8Array));
+      return bodies.length === 1 ? gate.then(() => host.respond(call)) : undefined;
+    };
+    const outcomes = Promise.all([writeJson(SETTINGS, 1), writeJson(SETTINGS, 2), writeJson(SETTINGS, 3)]);
+    await new Promise((done) => setTimeout(done, 0));
+    expect(bodies).toEqual(['1']);
+    release();
+    await expect(outcomes).resolves.toEqual(['file', 'file', 'file']);
+    expect(bodies).toEqual(['1', '3']);
+    expect(host.text(SETTINGS)).toBe('3');
   });
 
   test('in a plain browser it stores the one-line form under the path', async () => {

@@ -2,7 +2,10 @@
 // local storage under the same path as the fallback whenever the host cannot be used (always,
 // in a plain browser). Host failures are the ordinary case here and are swallowed silently;
 // only a failure of the fallback itself reaches the caller.
-import { APPDATA_BASE_DIR, loadFileService } from './services';
+import { decodeFile, readFile, writeFileNow } from './fileStore';
+import { insideHost } from './hostBridge';
+import { clearCopyNewer, copyIsNewer, markCopyNewer, readCopy, writeCopy } from './localCopy';
+import { writeLatest } from './writeQueue';
 
 /**
  * The file form: two-space indentation, members in the value's own order, empty containers on
@@ -13,39 +16,57 @@ export function toFileForm(value: unknown): string {
   return JSON.stringify(value, null, 2);
 }
 
-function parentFolder(path: string): string | undefined {
-  const slash = path.lastIndexOf('/');
-  return slash < 0 ? undefined : path.slice(0, slash);
+function parseCopy<T>(path: string): T | null {
+  const copy = readCopy(path);
+  return copy.kind === 'missing' ? null : (JSON.parse(copy.text) as T | null);
 }
 
-/** Resolves with whatever JSON value is stored (nothing is validated), or null when there is none. */
+/**
+ * Resolves with whatever JSON value is stored (nothing is validated), or null when there is none.
+ * The file is the store; its fallback copy counts when the file cannot be read or parsed, and
+ * also when the copy is the newer of the two (a write fell back after the file's last one).
+ */
 export async function readJson<T = unknown>(path: string): Promise<T | null> {
-  try {
-    const files = await loadFileService();
-    const text = await files.readTextFile(path, { baseDir: APPDATA_BASE_DIR });
-    return JSON.parse(text) as T | null;
-  } catch {
-    const item = localStorage.getItem(path);
-    if (item === null || item === '') return null;
-    return JSON.parse(item) as T | null;
+  if (copyIsNewer(path)) {
+    try {
+      const newer = parseCopy<T>(path);
+      if (newer !== null) return newer;
+    } catch {
+      // A newer copy that cannot be parsed is no better than none: the file decides.
+    }
   }
+  try {
+    const file = await readFile(path);
+    if (file.kind === 'read') return JSON.parse(await decodeFile(file.bytes)) as T | null;
+  } catch {
+    // Unparsable: the fallback copy decides.
+  }
+  return parseCopy<T>(path);
 }
 
 /** Where a write landed: the file, or (when the host could not take it) the local-storage copy. */
 export type StoredIn = 'file' | 'local';
 
-export async function writeJson(path: string, value: unknown): Promise<StoredIn> {
-  try {
-    const files = await loadFileService();
-    const folder = parentFolder(path);
-    if (folder !== undefined) {
-      // Best effort: when the folder cannot be made, the write below fails and falls back.
-      await files.mkdir(folder, { baseDir: APPDATA_BASE_DIR, recursive: true }).catch(() => undefined);
+/**
+ * Stores `text` (the file form of `value`) as the file, or else `value` as the compact copy.
+ * The file write and its fallback are one step of the path's write lane, so a write that was
+ * replaced by a newer one before it started shares that one's outcome, fallback included.
+ */
+export function writeText(path: string, text: string | Uint8Array, value: () => unknown): Promise<StoredIn> {
+  return writeLatest(path, async (): Promise<StoredIn> => {
+    try {
+      await writeFileNow(path, text);
+      clearCopyNewer(path);
+      return 'file';
+    } catch {
+      writeCopy(path, JSON.stringify(value()));
+      // In a plain browser the copy is the only store there is, so it is always the latest.
+      if (insideHost()) markCopyNewer(path);
+      return 'local';
     }
-    await files.writeTextFile(path, toFileForm(value), { baseDir: APPDATA_BASE_DIR });
-    return 'file';
-  } catch {
-    localStorage.setItem(path, JSON.stringify(value));
-    return 'local';
-  }
+  });
+}
+
+export function writeJson(path: string, value: unknown): Promise<StoredIn> {
+  return writeText(path, toFileForm(value), () => value);
 }

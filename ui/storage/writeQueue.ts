@@ -1,48 +1,52 @@
-// Serialises writes of one document so that they never overlap and the newest value is the
-// one that lands last. While a write runs, only the newest waiting value is kept: values in
-// between would be overwritten at once anyway, so they are never written at all.
+// The one write serialiser of the page. Writes of one stored path never overlap, and the
+// newest value is the one that lands last: while a write of a path runs, only the newest
+// waiting write of that path is kept. Writes in between would be overwritten at once anyway,
+// so they never run; their callers share the outcome of the write that replaced them.
 
-interface Waiting<T> {
-  value: T;
-  done: Promise<void>;
-  resolve: () => void;
+interface Waiting {
+  write: () => Promise<unknown>;
+  done: Promise<unknown>;
+  resolve: (value: unknown) => void;
   reject: (error: unknown) => void;
 }
 
-/**
- * Returns `submit`: its promise settles with the outcome of the write that carries the
- * submitted value or, when a newer value replaced it before it started, of the write that
- * carries the newer one. Callers that submit while the same value is waiting get the same
- * promise, so one failed write can be reported once.
- */
-export function latestWins<T>(write: (value: T) => Promise<void>): (value: T) => Promise<void> {
-  let running = false;
-  let waiting: Waiting<T> | undefined;
+interface Lane {
+  waiting: Waiting | undefined;
+}
 
-  function start(value: T): Promise<void> {
-    running = true;
-    const done = (async () => write(value))();
-    done.then(next, next);
-    return done;
-  }
+const lanes = new Map<string, Lane>();
 
-  function next() {
-    running = false;
-    const queued = waiting;
-    waiting = undefined;
-    if (queued) start(queued.value).then(queued.resolve, queued.reject);
-  }
-
-  return (value: T) => {
-    if (!running) return start(value);
-    if (waiting) {
-      waiting.value = value;
-      return waiting.done;
-    }
-    let resolve!: () => void;
-    let reject!: (error: unknown) => void;
-    const done = new Promise<void>((res, rej) => { resolve = res; reject = rej; });
-    waiting = { value, done, resolve, reject };
-    return done;
+function run(path: string, lane: Lane, write: () => Promise<unknown>): Promise<unknown> {
+  const done = (async () => write())();
+  const next = () => {
+    const queued = lane.waiting;
+    lane.waiting = undefined;
+    if (queued) run(path, lane, queued.write).then(queued.resolve, queued.reject);
+    else lanes.delete(path);
   };
+  done.then(next, next);
+  return done;
+}
+
+/**
+ * Runs `write` for `path` once no other write of that path is running. Settles with the
+ * outcome of this write or, when a newer write of the same path replaced it before it
+ * started, with the outcome of that newer one.
+ */
+export function writeLatest<T>(path: string, write: () => Promise<T>): Promise<T> {
+  const lane = lanes.get(path);
+  if (!lane) {
+    const fresh: Lane = { waiting: undefined };
+    lanes.set(path, fresh);
+    return run(path, fresh, write) as Promise<T>;
+  }
+  if (lane.waiting) {
+    lane.waiting.write = write;
+    return lane.waiting.done as Promise<T>;
+  }
+  let resolve!: (value: unknown) => void;
+  let reject!: (error: unknown) => void;
+  const done = new Promise<unknown>((res, rej) => { resolve = res; reject = rej; });
+  lane.waiting = { write, done, resolve, reject };
+  return done as Promise<T>;
 }

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { SessionRecord } from '../session/sessionRecord';
 import { DEFAULT_CONFIG } from '../session/config';
 import { useAppStore } from '../shell/store';
+import { addUnsaved, markSaved } from '../records/unsavedSessions';
 import { endedSession } from './sessionFixture.testing';
 import { SummaryScreen } from './SummaryScreen';
 
@@ -10,10 +11,11 @@ const storage = vi.hoisted(() => ({
   getSessions: vi.fn(),
   getStats: vi.fn(),
   whenSessionSaved: vi.fn(),
+  lastSavedHistory: vi.fn(),
   exportSession: vi.fn(),
 }));
 vi.mock('../records/appStorage', () => ({ appStorage: { getSessions: storage.getSessions, getStats: storage.getStats } }));
-vi.mock('../records/sessionStore', () => ({ whenSessionSaved: storage.whenSessionSaved }));
+vi.mock('../records/sessionStore', () => ({ whenSessionSaved: storage.whenSessionSaved, lastSavedHistory: storage.lastSavedHistory }));
 vi.mock('./exportSession', () => ({ exportSession: storage.exportSession }));
 
 function show(record: SessionRecord | null, sessionTitle = '') {
@@ -28,6 +30,7 @@ const settle = () => act(async () => { await new Promise((done) => setTimeout(do
 
 beforeEach(() => {
   storage.whenSessionSaved.mockResolvedValue(undefined);
+  storage.lastSavedHistory.mockReturnValue(null);
   storage.getSessions.mockResolvedValue([]);
   storage.getStats.mockResolvedValue({ totalSessions: 0, totalWords: 0, currentStreak: 0, longestStreak: 0, lastSessionDate: null });
 });
@@ -105,6 +108,31 @@ describe('SummaryScreen', () => {
     expect(storage.exportSession.mock.calls).toEqual([['txt'], ['md'], ['docx']]);
   });
 
+  test('an export that could not be written says so beside its button, until one of that format succeeds', async () => {
+    show(endedSession());
+    await settle();
+    const button = (caption: string) => screen.getByRole('button', { name: new RegExp(caption) });
+    storage.exportSession.mockResolvedValue('failed');
+    await act(async () => { fireEvent.click(button('Word doc')); });
+    expect(text('.expFailed')).toEqual(['', '', 'Could not save the file']);
+    storage.exportSession.mockResolvedValue('cancelled');
+    await act(async () => { fireEvent.click(button('Word doc')); });
+    expect(text('.expFailed')).toEqual(['', '', 'Could not save the file']);
+    storage.exportSession.mockResolvedValue('written');
+    await act(async () => { fireEvent.click(button('Word doc')); });
+    expect(text('.expFailed')).toEqual(['', '', '']);
+  });
+
+  test('a session not yet in sessions.json is said so, quietly, until a save stores it', async () => {
+    const record = endedSession();
+    addUnsaved([record]);
+    show(record);
+    await settle();
+    expect(document.querySelector('.unsavedNote')?.textContent).toMatch(/^Not saved yet: .*sessions\.json/);
+    act(() => markSaved([record]));
+    expect(document.querySelector('.unsavedNote')).toBeNull();
+  });
+
   test.each([
     ['the top bar', 'New session'],
     ['the start button', 'Start new session'],
@@ -162,6 +190,19 @@ describe('the title', () => {
 });
 
 describe('the history', () => {
+  test('shows the list the save just wrote, without reading it back', async () => {
+    const today = new Date();
+    storage.lastSavedHistory.mockReturnValue({
+      list: [{ createdAt: today.toISOString(), wordCount: 640 }],
+      stats: { totalSessions: 1, totalWords: 640, currentStreak: 3, longestStreak: 3, lastSessionDate: null },
+    });
+    show(endedSession());
+    await settle();
+    expect(storage.getSessions).not.toHaveBeenCalled();
+    expect(storage.getStats).not.toHaveBeenCalled();
+    expect(text('.historyStat')).toEqual(['640words', '1sessions', '3days streak']);
+  });
+
   test('is read only after the ended session has been saved', async () => {
     let saved!: () => void;
     storage.whenSessionSaved.mockReturnValue(new Promise<void>((done) => { saved = done; }));

@@ -1,5 +1,6 @@
 // The result of the session that has just ended, its history, and the way back to the setup.
 import { HistoryCard } from '../records/HistoryCard';
+import { useUnsavedSession } from '../records/useUnsavedSession';
 import { formatDuration } from '../session/format';
 import type { SessionRecord } from '../session/sessionRecord';
 import { useAppStore } from '../shell/store';
@@ -76,6 +77,7 @@ export function SummaryScreen({ onNewSession }: SummaryScreenProps) {
 }
 
 function Hero({ record }: { record: SessionRecord }) {
+  const unsaved = useUnsavedSession(record);
   return (
     <div className="hero">
       <TitleEditor />
@@ -87,6 +89,11 @@ function Hero({ record }: { record: SessionRecord }) {
           <span className="goalDot" />
           Goal reached — {record.config.wordGoal} words in {record.config.timeLimit} min
         </div>
+      )}
+      {unsaved && (
+        <span className="unsavedNote" role="status">
+          Not saved yet: this session will be stored in sessions.json as soon as it can be written.
+        </span>
       )}
     </div>
   );

@@ -43,7 +43,7 @@ describe('inside the host', () => {
 
   test('asks where to save under the file name with one filter, then writes the bytes there', async () => {
     showSummary('Morning pages');
-    await exportSession('md');
+    await expect(exportSession('md')).resolves.toBe('written');
     const [dialog, write] = requests();
     expect(dialog.args).toEqual({ options: { defaultPath: 'morning_pages_2024-05-01.md', filters: [{ name: 'MD', extensions: ['md'] }] } });
     expect(write.options).toEqual({ headers: { path: encodeURIComponent('/home/me/Documents/out.md'), options: 'undefined' } });
@@ -62,7 +62,7 @@ describe('inside the host', () => {
   test('a cancelled dialog writes nothing and logs nothing', async () => {
     showSummary('x');
     dialogReply = null;
-    await exportSession('txt');
+    await expect(exportSession('txt')).resolves.toBe('cancelled');
     expect(requests().map((call) => call.command)).toEqual(['plugin:dialog|save']);
     expect(errors).not.toHaveBeenCalled();
   });
@@ -76,7 +76,7 @@ describe('inside the host', () => {
       if (call.command === refused) return Promise.reject('not allowed');
       return call.command === 'plugin:dialog|save' ? Promise.resolve('/tmp/x.txt') : undefined;
     };
-    await expect(exportSession('txt')).resolves.toBeUndefined();
+    await expect(exportSession('txt')).resolves.toBe('failed');
     expect(errors).toHaveBeenCalledWith('Export failed:', 'not allowed');
   });
 

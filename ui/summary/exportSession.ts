@@ -1,5 +1,6 @@
-// An export never reports back: the buttons that start it show nothing, so every failure is
-// logged here and swallowed, and a cancelled dialog ends it without a word.
+// An export never fails towards its caller: every failure is logged here and answered as
+// "failed", so the button can say that the file was not written; a cancelled dialog ends it
+// without a word.
 import { insideHost } from '../storage/hostBridge';
 import { loadDialogService, loadFileService } from '../storage/services';
 import { useAppStore } from '../shell/store';
@@ -7,25 +8,30 @@ import { buildExportFile, type ExportFile } from './exportFile';
 import type { ExportFormat } from './exportFileName';
 import { titleOrUntitled } from './sessionTitle';
 
-export async function exportSession(format: ExportFormat): Promise<void> {
+export type ExportOutcome = 'written' | 'cancelled' | 'downloaded' | 'failed';
+
+export async function exportSession(format: ExportFormat): Promise<ExportOutcome> {
   try {
     // Read before the first wait: a title edited while the file is built belongs to the next export.
     const { config, completedSession } = useAppStore.getState();
     if (!completedSession) throw new Error('there is no ended session to export');
     const file = await buildExportFile(format, completedSession, titleOrUntitled(config.sessionTitle));
-    if (insideHost()) await saveThroughHost(file, format);
-    else download(file);
+    if (insideHost()) return await saveThroughHost(file, format);
+    download(file);
+    return 'downloaded';
   } catch (error) {
     console.error('Export failed:', error);
+    return 'failed';
   }
 }
 
-async function saveThroughHost(file: ExportFile, format: ExportFormat): Promise<void> {
+async function saveThroughHost(file: ExportFile, format: ExportFormat): Promise<ExportOutcome> {
   const dialog = await loadDialogService();
   const files = await loadFileService();
   const path = await dialog.save({ defaultPath: file.name, filters: [{ name: format.toUpperCase(), extensions: [format] }] });
-  if (!path) return;
+  if (!path) return 'cancelled';
   await files.writeFile(path, file.bytes);
+  return 'written';
 }
 
 function download(file: ExportFile): void {

@@ -18,6 +18,8 @@ export class FakeHost {
   readonly files = new Map<string, Uint8Array>();
   readonly folders = new Set<string>();
   readonly calls: InvokeCall[] = [];
+  /** Present but unreadable for now (as a file at mode 000 is): reads fail with another os error. */
+  readonly unreadable = new Set<string>();
   /** Return a value or a promise to answer instead of the default; throw to refuse. */
   hook: Hook | undefined;
 
@@ -46,11 +48,17 @@ export class FakeHost {
     this.calls.push(call);
     const hooked = this.hook?.(call);
     if (hooked !== undefined) return hooked;
-    return this.answer(call);
+    return this.respond(call);
   }
 
-  private answer({ command, args, options }: InvokeCall): unknown {
-    const record = (args ?? {}) as { path?: string; options?: { baseDir?: number; recursive?: boolean } };
+  /** What the host answers by default (a hook may call it later, to delay an answer). */
+  respond({ command, args, options }: InvokeCall): unknown {
+    const record = (args ?? {}) as {
+      path?: string;
+      oldPath?: string;
+      newPath?: string;
+      options?: { baseDir?: number; recursive?: boolean; oldPathBaseDir?: number; newPathBaseDir?: number };
+    };
     switch (command) {
       case 'set_window_colors':
         return null;
@@ -58,6 +66,7 @@ export class FakeHost {
         const key = this.key(record.path!, record.options?.baseDir);
         const bytes = this.files.get(key);
         if (!bytes) throw `failed to open file at path: ${key} with error: No such file or directory (os error 2)`;
+        if (this.unreadable.has(key)) throw `failed to open file at path: ${key} with error: Permission denied (os error 13)`;
         return bytes.slice().buffer;
       }
       case 'plugin:fs|mkdir':
@@ -72,6 +81,16 @@ export class FakeHost {
         try { parsed = JSON.parse(headers.options ?? ''); } catch { parsed = undefined; }
         const key = this.key(decodeURIComponent(headers.path), parsed?.baseDir);
         this.files.set(key, new Uint8Array((args as Uint8Array).slice()));
+        return null;
+      }
+      case 'plugin:fs|rename': {
+        const from = this.key(record.oldPath!, record.options?.oldPathBaseDir);
+        const to = this.key(record.newPath!, record.options?.newPathBaseDir);
+        const bytes = this.files.get(from);
+        if (!bytes) throw `failed to rename file at path: ${from} with error: No such file or directory (os error 2)`;
+        if (this.files.has(to)) throw `failed to rename file at path: ${from} with error: File exists (os error 17)`;
+        this.files.delete(from);
+        this.files.set(to, bytes);
         return null;
       }
       case 'plugin:dialog|save':

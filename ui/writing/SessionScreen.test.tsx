@@ -33,8 +33,10 @@ vi.mock('../session/useSession', () => ({
   },
 }));
 
-const stats = vi.hoisted(() => ({ getStats: vi.fn() }));
+const stats = vi.hoisted(() => ({ getStats: vi.fn(), saveSession: vi.fn() }));
 vi.mock('../records/appStorage', () => ({ appStorage: stats }));
+const autosave = vi.hoisted(() => ({ options: [] as { getContent: () => string; enabled: boolean; sessionId: string }[] }));
+vi.mock('./useAutoSave', () => ({ useAutoSave: (options: (typeof autosave.options)[number]) => { autosave.options.push(options); } }));
 
 const stings = vi.hoisted(() => ({ played: [] as string[] }));
 vi.mock('./playSting', async (original) => ({
@@ -74,6 +76,8 @@ beforeEach(() => {
   session.goalReached = false;
   stings.played = [];
   stats.getStats.mockReset().mockResolvedValue({ currentStreak: 0 });
+  stats.saveSession.mockReset().mockResolvedValue(undefined);
+  autosave.options = [];
 });
 afterEach(() => cleanup());
 
@@ -133,14 +137,41 @@ describe('pause', () => {
 });
 
 describe('end of the session', () => {
-  test('the record goes into the store before the shell hears of it', () => {
+  test('the record is queued for saving, then goes into the store, before the shell hears of it', () => {
     const seen: (SessionRecord | null)[] = [];
+    stats.saveSession.mockImplementation(async () => { seen.push(useAppStore.getState().completedSession); });
     const onEnd = vi.fn(() => seen.push(useAppStore.getState().completedSession));
     show({}, onEnd);
     const record = { id: 'r1' } as SessionRecord;
     act(() => latest().onEnd(record));
+    expect(stats.saveSession).toHaveBeenCalledExactlyOnceWith(record);
     expect(onEnd).toHaveBeenCalledWith(record);
-    expect(seen).toEqual([record]);
+    expect(seen).toEqual([null, record]);
+  });
+
+  test.each([
+    ['rejects', () => stats.saveSession.mockRejectedValue(new Error('disk on fire'))],
+    ['throws', () => stats.saveSession.mockImplementation(() => { throw new Error('disk on fire'); })],
+  ])('a save that %s is logged; the summary still gets the record', async (_how, fail) => {
+    fail();
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const { onEnd } = show();
+    const record = { id: 'r2' } as SessionRecord;
+    act(() => latest().onEnd(record));
+    expect(onEnd).toHaveBeenCalledWith(record);
+    await vi.waitFor(() => expect(logged).toHaveBeenCalledWith('[useSession] save failed:', expect.any(Error)));
+    logged.mockRestore();
+  });
+
+  test('the autosave runs for this session with the editor\'s HTML and the stored switch', () => {
+    show({ autoSave: true });
+    const options = autosave.options[autosave.options.length - 1];
+    expect(options.sessionId).toBe(latest().sessionId);
+    expect(options.enabled).toBe(true);
+    expect(options.getContent()).toBe('<p></p>');
+    cleanup();
+    show({ autoSave: false });
+    expect(autosave.options[autosave.options.length - 1].enabled).toBe(false);
   });
 });
 

@@ -1,5 +1,6 @@
 // The screen a session is written on. It owns the editor and its in-session settings, runs
-// the session controller, and lays the effects, end cards and pause bar over the editor.
+// the session controller and the autosave, hands the ended record to the session store, and
+// lays the effects, end cards and pause bar over the editor.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { DefeatOverlay } from '../effects/overlays/DefeatOverlay';
 import { GoalReachedOverlay } from '../effects/overlays/GoalReachedOverlay';
@@ -8,6 +9,7 @@ import { PenaltyLayer } from '../effects/penalties/PenaltyLayer';
 import { TimeUpOverlay } from '../effects/overlays/TimeUpOverlay';
 import { useDangerSound } from '../effects/sound/useDangerSound';
 import { appStorage } from '../records/appStorage';
+import { currentStreakOf } from '../records/streaks';
 import { newSessionId, type SessionRecord } from '../session/sessionRecord';
 import { useSession } from '../session/useSession';
 import { useAppStore } from '../shell/store';
@@ -19,9 +21,14 @@ import { RichTextEditorContent, useRichTextEditor } from './RichTextEditor';
 import { editorFontFamily, elapsedLabel, wordsLabel } from './sessionLabels';
 import { SidePanel } from './SidePanel';
 import { TopBar } from './TopBar';
+import { useAutoSave } from './useAutoSave';
 import './SessionScreen.css';
 
 const ignore = () => {};
+
+function logSaveFailure(error: unknown) {
+  console.error('[useSession] save failed:', error);
+}
 
 export function SessionScreen({ onEnd }: { onEnd: (record: SessionRecord) => void }) {
   const config = useAppStore((state) => state.config);
@@ -40,11 +47,12 @@ export function SessionScreen({ onEnd }: { onEnd: (record: SessionRecord) => voi
   const updateForwarder = useRef<(plainText: string) => void>(ignore);
   const stings = useRef(newStingContext());
   const editor = useRichTextEditor(updateForwarder);
+  const getContent = () => (editor ? editorHtml(editor) : '');
 
   const controls = useSession({
     config: { ...config, gracePeriod: sessionGrace },
     sessionId,
-    getContent: () => (editor ? editorHtml(editor) : ''),
+    getContent,
     onGoalReached: () => {
       setGoalOverlayOpen(true);
       void playSting(victoryUrl, stings.current);
@@ -55,10 +63,18 @@ export function SessionScreen({ onEnd }: { onEnd: (record: SessionRecord) => voi
     },
     onTimeUp: () => setTimeUpOverlayOpen(true),
     onEnd: (record) => {
+      // Queued before anything else happens, so that whoever waits for pending saves next
+      // (the summary's history) sees this one.
+      try {
+        appStorage.saveSession(record).catch(logSaveFailure);
+      } catch (error) {
+        logSaveFailure(error);
+      }
       setCompletedSession(record);
       onEnd(record);
     },
   });
+  useAutoSave({ getContent, enabled: Boolean(config.autoSave), sessionId });
   const { paused, togglePause, dangerProgress, words, endSession } = controls;
   useDangerSound(config.soundStyle, dangerProgress, paused);
 
@@ -76,7 +92,7 @@ export function SessionScreen({ onEnd }: { onEnd: (record: SessionRecord) => voi
     appStorage
       .getStats()
       .then((stats) => {
-        if (shown) setStreakDays(stats.currentStreak);
+        if (shown) setStreakDays(currentStreakOf(stats));
       })
       .catch((error: unknown) => console.error(error));
     return () => {

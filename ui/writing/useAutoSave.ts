@@ -1,7 +1,8 @@
 // A safety copy of the running session's document, every ten seconds and once at stop.
 import { useEffect, useRef } from 'react';
 import { useLatest } from '../session/useLatest';
-import { autosavePath, writeAutosave } from '../storage/autosaveFile';
+import { writeAutosave } from '../storage/autosaveFile';
+import { autosavePath } from '../storage/paths';
 
 export const AUTOSAVE_INTERVAL_MS = 10000;
 

@@ -1,0 +1,89 @@
+// The files below the application-data folder, as the stores need to see them: a read tells a
+// missing file from one that is there but cannot be read now (only the first may be written over
+// as if empty), every write of a path goes through the one write serialiser, and an unusable file
+// is set aside by the host, byte for byte, before its path is written again.
+import { insideHost } from './hostBridge';
+import { asidePath } from './paths';
+import { APPDATA_BASE_DIR, loadFileService } from './services';
+import { writeLatest } from './writeQueue';
+
+export type FileRead =
+  | { kind: 'missing' }
+  | { kind: 'failed'; error: unknown; tooLarge: boolean }
+  | { kind: 'read'; bytes: Uint8Array };
+
+const MISSING: FileRead = { kind: 'missing' };
+
+/** The host's words for a file that does not exist (ENOENT); every other failure is not "missing". */
+export function isMissingFileError(error: unknown): boolean {
+  return String(error).includes('(os error 2)');
+}
+
+/** The host refuses reads beyond its limit; such a file can only be set aside, never read. */
+export function isTooLargeError(error: unknown): boolean {
+  return /too large|larger than/i.test(String(error));
+}
+
+export async function readFile(path: string): Promise<FileRead> {
+  // In a plain browser there are no files at all: local storage is the store.
+  if (!insideHost()) return MISSING;
+  try {
+    const files = await loadFileService();
+    return { kind: 'read', bytes: await files.readFileBytes(path, { baseDir: APPDATA_BASE_DIR }) };
+  } catch (error) {
+    if (isMissingFileError(error)) return MISSING;
+    return { kind: 'failed', error, tooLarge: isTooLargeError(error) };
+  }
+}
+
+export async function decodeFile(bytes: Uint8Array): Promise<string> {
+  return (await loadFileService()).decodeText(bytes);
+}
+
+function parentFolder(path: string): string | undefined {
+  const slash = path.lastIndexOf('/');
+  return slash < 0 ? undefined : path.slice(0, slash);
+}
+
+// Folders known to exist because a write into them succeeded: later writes skip the folder
+// request. A write that fails forgets its folder, so the next write asks for it again.
+const madeFolders = new Set<string>();
+
+/** Writes at once; callers go through the write serialiser (writeFile, or a store of their own lane). */
+export async function writeFileNow(path: string, data: string | Uint8Array): Promise<void> {
+  const files = await loadFileService();
+  const folder = parentFolder(path);
+  if (folder !== undefined && !madeFolders.has(folder)) {
+    // Best effort: when the folder cannot be made, the write below fails and says why.
+    await files.mkdir(folder, { baseDir: APPDATA_BASE_DIR, recursive: true }).catch(() => undefined);
+  }
+  try {
+    await files.writeTextFile(path, data, { baseDir: APPDATA_BASE_DIR });
+  } catch (error) {
+    if (folder !== undefined) madeFolders.delete(folder);
+    throw error;
+  }
+  if (folder !== undefined) madeFolders.add(folder);
+}
+
+/** Writes the file whole (text as UTF-8, or bytes as they are); rejects when the host cannot. */
+export function writeFile(path: string, data: string | Uint8Array): Promise<void> {
+  return writeLatest(path, () => writeFileNow(path, data));
+}
+
+/**
+ * Moves the file at `path` out of the way under a name of its own, keeping its exact bytes.
+ * Resolves with the new name; rejects when the host cannot move it, and then the caller must
+ * not write over the file. Callers hold the only writer of the path (a save step) meanwhile.
+ */
+export async function setAsideFile(path: string, now = new Date()): Promise<string> {
+  const files = await loadFileService();
+  const aside = asidePath(path, now);
+  await files.rename(path, aside, { baseDir: APPDATA_BASE_DIR });
+  return aside;
+}
+
+/** For tests: forget which folders exist. */
+export function forgetMadeFolders(): void {
+  madeFolders.clear();
+}
