@@ -1,7 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ModeId } from './config';
-import { dangerLevelOf, shouldPublish } from './dangerLevel';
+import { dangerLevelOf, rampProgress, shouldPublish } from './dangerLevel';
 import { DANGER_RAMP_SECONDS, useDanger, type DangerOptions, type DangerState } from './useDanger';
 
 beforeEach(() => { vi.useFakeTimers(); });
@@ -48,6 +48,14 @@ describe('"pressure" with grace 10 and no update', () => {
     expect(state().dangerLevel).toBe(level - 1);
     at(seconds * 1000 + 20);
     expect(state().dangerLevel).toBe(level);
+  });
+
+  test('at exactly 19.6 s the formula still gives level 2; level 3 comes a millisecond later', () => {
+    // The stated figure (level 3 at 19.6 s, 9.6 s into the ramp) and the formula part by floating
+    // point: 9.6 / 12 is 0.7999999999999999, below the 0.8 step. The formula is what is kept.
+    expect(9.6 / 12).toBeLessThan(0.8);
+    expect(dangerLevelOf(rampProgress(9600, 0))).toBe(2);
+    expect(dangerLevelOf(rampProgress(9601, 0))).toBe(3);
   });
 
   test('the ramp starts at 10 s, ends on exactly 1 at level 4 and stays there', () => {

@@ -3,6 +3,7 @@ import { Slider } from './Slider';
 import { valueText } from './setupRules';
 import { FONTS, FONT_SIZE_RANGE, PREVIEW_TEXT, THEMES } from './setupTables';
 import type { FontId, ThemeId } from '../session/config';
+import './AppearancePicker.css';
 
 /** Only the two named alternatives change the preview; anything else keeps the page font. */
 function previewFont(fontFamily: unknown): string | undefined {

@@ -2,6 +2,7 @@
 import { Slider } from './Slider';
 import { valueText } from './setupRules';
 import { TIME_LIMIT_PRESETS, TIME_LIMIT_RANGE, WORD_GOAL_PRESETS, WORD_GOAL_RANGE, type SliderRange } from './setupTables';
+import './GoalCard.css';
 
 function GoalHalf({ label, value, unit, range, presets, onChange }: {
   label: string;

@@ -3,6 +3,7 @@ import { Slider } from './Slider';
 import { modeSections, valueText } from './setupRules';
 import { GRACE_RANGE, MODES } from './setupTables';
 import type { ModeId } from '../session/config';
+import './ModePicker.css';
 
 export function ModePicker({ mode, gracePeriod, onModeChange, onGraceChange }: {
   mode: unknown;

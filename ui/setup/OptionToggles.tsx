@@ -2,6 +2,7 @@
 import { useId } from 'react';
 import { OPTIONS, type OptionMember } from './setupTables';
 import type { SessionConfig } from '../session/config';
+import './OptionToggles.css';
 
 export function OptionToggles({ config, onChange }: {
   config: SessionConfig;

@@ -2,6 +2,7 @@
 // the store keeps the value until the user moves the thumb.
 import { sliderPosition } from './setupRules';
 import type { SliderRange } from './setupTables';
+import './Slider.css';
 
 export function Slider({ label, value, range, onChange }: {
   label: string;

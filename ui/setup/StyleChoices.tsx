@@ -3,6 +3,7 @@
 import { modeSections } from './setupRules';
 import { PENALTIES, SOUNDS, penaltyPreviewClass } from './setupTables';
 import type { PenaltyId, SoundId } from '../session/config';
+import './StyleChoices.css';
 
 function PenaltyPreview({ id }: { id: PenaltyId }) {
   const extra = penaltyPreviewClass(id);

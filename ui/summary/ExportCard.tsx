@@ -3,6 +3,7 @@
 import { useState } from 'react';
 import type { ExportFormat } from './exportFileName';
 import { exportSession } from './exportSession';
+import './ExportCard.css';
 
 // The icon colours are the formats' own, the same in every theme.
 const EXPORT_BUTTONS: readonly { format: ExportFormat; icon: string; background: string; color: string; caption: string }[] = [

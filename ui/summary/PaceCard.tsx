@@ -1,5 +1,6 @@
 import type { PaceSample } from '../session/sessionRecord';
 import { paceMaximum, paceWidth } from './summaryFigures';
+import './PaceCard.css';
 
 export function PaceCard({ samples }: { samples: readonly PaceSample[] }) {
   const maximum = paceMaximum(samples);

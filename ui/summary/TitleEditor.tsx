@@ -3,6 +3,7 @@
 import { useState } from 'react';
 import { useAppStore } from '../shell/store';
 import { titleOrUntitled } from './sessionTitle';
+import './TitleEditor.css';
 
 const TITLE_LENGTH = 80;
 

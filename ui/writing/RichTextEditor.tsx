@@ -7,6 +7,7 @@ import TextAlign from '@tiptap/extension-text-align';
 import StarterKit from '@tiptap/starter-kit';
 import { memo, useState, type RefObject } from 'react';
 import { EmptyDocumentHint, HINT_ATTRIBUTE } from './emptyDocumentHint';
+import './RichTextEditor.css';
 
 export const CONTENT_ATTRIBUTES = {
   class: 'editor',

@@ -4,6 +4,7 @@ import type { Editor } from '@tiptap/react';
 import type { ReactNode } from 'react';
 import { AlignIcon } from './icons';
 import { streakLabel } from './sessionLabels';
+import './SidePanel.css';
 
 const ALIGNMENTS = ['left', 'center', 'right', 'justify'] as const;
 

@@ -1,6 +1,7 @@
 // The writing screen's top bar: product name and badges, the session title, the two
 // progress bars, and the pause and side-panel buttons.
 import { PanelIcon, PauseIcon, PlayIcon } from './icons';
+import './TopBar.css';
 
 export interface TopBarProps {
   mode: string;

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { penaltyParams } from './penaltyParams';
 import { flickerBackground, flickerPeriod, flickerTransitionMs } from './flicker';
+import './BlackoutPenalty.css';
 
 /** The flag survives period changes so a faster rhythm continues from the current state. */
 function useFlicker(period: number): boolean {

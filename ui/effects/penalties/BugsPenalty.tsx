@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { penaltyParams } from './penaltyParams';
 import { reconcileBugs, type Bug } from './bugs';
 import { FallingBug } from './FallingBug';
-import './bugs.css';
+import './BugsPenalty.css';
 
 export function BugsPenalty({ p }: { p: number }) {
   const { bugCount } = penaltyParams(p);

@@ -1,5 +1,6 @@
 import type { Bug } from './bugs';
 import { AntIcon, RoachIcon, SpiderIcon } from './bugIcons';
+import './FallingBug.css';
 
 const ICONS = { spider: SpiderIcon, roach: RoachIcon, ant: AntIcon } as const;
 

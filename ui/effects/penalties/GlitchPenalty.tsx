@@ -1,6 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { penaltyParams } from './penaltyParams';
 import { drawGlitchFrame } from './glitchFrame';
+import './GlitchPenalty.css';
 
 export function GlitchPenalty({ p }: { p: number }) {
   const canvasRef = useRef<HTMLCanvasElement>(null);

@@ -6,7 +6,6 @@ import { ShakePenalty } from './ShakePenalty';
 import { BlackoutPenalty } from './BlackoutPenalty';
 import { GlitchPenalty } from './GlitchPenalty';
 import { BugsPenalty } from './BugsPenalty';
-import './penalties.css';
 
 export interface PenaltyLayerProps {
   penalty: PenaltyId | string;

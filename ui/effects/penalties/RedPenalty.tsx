@@ -1,4 +1,5 @@
 import { penaltyParams } from './penaltyParams';
+import './RedPenalty.css';
 
 const RED = '226, 75, 74';
 
