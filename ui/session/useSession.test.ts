@@ -1,6 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { DEFAULT_CONFIG, type ModeId, type SessionConfig } from './config';
+import { countText } from './format';
 import { useSession, wordPercent, type SessionOptions } from './useSession';
 
 const EMPTY_DOC = '<p></p>';
@@ -27,7 +28,7 @@ function mount(config: Partial<SessionConfig> = {}, options: Partial<SessionOpti
     ...options,
   };
   const hook = renderHook((p: SessionOptions) => useSession(p), { initialProps: props });
-  const update = (text: string) => act(() => hook.result.current.handleEditorUpdate(text));
+  const update = (text: string) => act(() => hook.result.current.handleEditorUpdate(countText(text)));
   const advance = (ms: number) => act(() => { vi.advanceTimersByTime(ms); });
   const set = (change: Partial<SessionOptions>) => { props = { ...props, ...change }; hook.rerender(props); };
   const toggle = () => act(() => hook.result.current.togglePause());

@@ -9,7 +9,7 @@ import { useAppStore } from '../shell/store';
 
 const session = vi.hoisted(() => ({
   options: [] as SessionOptions[],
-  updates: [] as string[],
+  updates: [] as unknown[],
   paused: false,
   goalReached: false,
 }));
@@ -61,6 +61,8 @@ vi.mock('../effects/sound/useDangerSound', () => ({ useDangerSound: () => {} }))
 const { SessionScreen } = await import('./SessionScreen');
 
 const latest = () => session.options[session.options.length - 1];
+// The counts of the empty document's plain text.
+const EMPTY = { words: 0, chars: 0 };
 const layers = () => [...document.querySelectorAll('#editor-wrap > *')].map((el) => el.getAttribute('data-layer') ?? el.className);
 
 function show(config: Partial<typeof DEFAULT_CONFIG> = {}, onEnd = vi.fn()) {
@@ -84,7 +86,7 @@ afterEach(() => cleanup());
 describe('at mount', () => {
   test('the controller gets the empty text once, through the refreshed forwarder', async () => {
     show();
-    expect(session.updates).toEqual(['']);
+    expect(session.updates).toEqual([EMPTY]);
     expect(latest().getContent()).toBe('<p></p>');
   });
 
@@ -127,12 +129,12 @@ describe('pause', () => {
     rerender(<SessionScreen onEnd={vi.fn()} />);
     expect(content().getAttribute('contenteditable')).toBe('false');
     expect(container.querySelector('.pauseBar')!.classList.contains('pauseBarVisible')).toBe(true);
-    expect(session.updates).toEqual(['', '']);
+    expect(session.updates).toEqual([EMPTY, EMPTY]);
 
     session.paused = false;
     rerender(<SessionScreen onEnd={vi.fn()} />);
     expect(content().getAttribute('contenteditable')).toBe('true');
-    expect(session.updates).toEqual(['', '', '']);
+    expect(session.updates).toEqual([EMPTY, EMPTY, EMPTY]);
   });
 });
 
