@@ -46,13 +46,17 @@
       check();
     });
 
+  // The setup screen is painted with the first frame after its start button is in the document:
+  // the moment is the first task after that frame.
   const marks = {};
   const watch = new MutationObserver(() => {
     if (!one('[data-screen="setup"] .startBtn')) return;
     watch.disconnect();
-    frames(2).then(() => {
-      marks.setupPainted = performance.timeOrigin + performance.now();
-    });
+    frames(1).then(() =>
+      setTimeout(() => {
+        marks.setupPainted = performance.timeOrigin + performance.now();
+      }, 0),
+    );
   });
   watch.observe(document, { childList: true, subtree: true });
 

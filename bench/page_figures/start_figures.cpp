@@ -22,7 +22,7 @@ constexpr long long kReferenceMainScript = 977729;
 struct Scripts {
   long long before_paint = 0;
   std::set<std::string> names;
-  bool writing_prefetched = false;
+  std::set<std::string> prefetched;  // requested after the paint and arrived
 };
 
 std::string file_of(const std::string& uri) {
@@ -42,8 +42,8 @@ Scripts scripts_before(Page& page, const fs::path& folder, double painted) {
     if (started <= painted) {
       scripts.before_paint += static_cast<long long>(fs::file_size(folder / file));
       scripts.names.insert(fs::path(file).filename().string());
-    } else if (file.find("SessionScreen") != std::string::npos && load["finished_us"].get<double>() > 0) {
-      scripts.writing_prefetched = true;
+    } else if (load["finished_us"].get<double>() > 0) {
+      scripts.prefetched.insert(fs::path(file).filename().string());
     }
   }
   return scripts;
@@ -59,7 +59,6 @@ double idle_memory(Page& page) {
 void start_figures(const Setup& setup) {
   Series ours_paint, base_paint, ours_memory, base_memory, start_writing;
   Scripts scripts;
-  int prefetched = 0;
   alternate(
       setup.pairs,
       [&] {
@@ -70,7 +69,6 @@ void start_figures(const Setup& setup) {
           ours_paint.add(painted - product.started_at());
           ours_memory.add(idle_memory(product));
           scripts = scripts_before(product, setup.page, painted);
-          prefetched += scripts.writing_prefetched ? 1 : 0;
           start_writing.add(product
                                 .run("await frames(2); const t0 = performance.now(); one('[data-screen=setup] .startBtn').click();"
                                      "const focused = await until(() => document.activeElement === one('.ProseMirror'), 30000,"
@@ -91,15 +89,19 @@ void start_figures(const Setup& setup) {
   print_beside("start to the painted setup screen", ours_paint, "bare window, same page", base_paint, "ms");
   print_beside("idle memory of all processes (PSS), 3 s after the paint", ours_memory, "bare window, same page",
                base_memory, "MiB", 1);
-  std::string names;
-  for (const auto& name : scripts.names) names += (names.empty() ? "" : ", ") + name;
+  const auto joined = [](const std::set<std::string>& set) {
+    std::string text;
+    for (const auto& name : set) text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? std::string("none") : text;
+  };
+  const std::string names = joined(scripts.names);
   std::printf("script parsed before the setup screen is painted: %s bytes in %zu files (%s) | goal <= %s bytes "
               "(0.4 x %s) | ratio to the reference %.2f\n",
               grouped(scripts.before_paint).c_str(), scripts.names.size(), names.c_str(),
               grouped(kReferenceMainScript * 4 / 10).c_str(), grouped(kReferenceMainScript).c_str(),
               static_cast<double>(scripts.before_paint) / static_cast<double>(kReferenceMainScript));
-  print_against("\"Start writing\" to the focused editor, 3 s after the paint (writing screen prefetched in " +
-                    std::to_string(prefetched) + " of " + std::to_string(setup.pairs) + " rounds)",
+  print_against("\"Start writing\" to the focused editor, 3 s after the paint (scripts requested after the paint: " +
+                    joined(scripts.prefetched) + ")",
                 start_writing, "<= 100 ms", "ms");
 }
 

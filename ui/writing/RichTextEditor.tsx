@@ -2,7 +2,7 @@
 // alignment. The counted plain text is the kit's own (counted from the document, see
 // documentCount.ts); the stored HTML is the kit's serialiser with one correction
 // (editorHtml.ts). The tests beside this file hold both forms fixed.
-import type { EditorOptions } from '@tiptap/core';
+import { Editor as PlainEditor, type EditorOptions } from '@tiptap/core';
 import { EditorContent, useEditor, type Editor } from '@tiptap/react';
 import TextAlign from '@tiptap/extension-text-align';
 import StarterKit from '@tiptap/starter-kit';
@@ -57,6 +57,18 @@ export function richTextOptions(forward: EditorUpdate): Partial<EditorOptions> {
 export function useRichTextEditor(forwarder: RefObject<EditorUpdate>): Editor | null {
   const [options] = useState(() => richTextOptions((text) => forwarder.current(text)));
   return useEditor(options, []);
+}
+
+/**
+ * Builds, edits and drops one editor on an element of its own that is never shown. The first
+ * editor of a page is made by code the engine has not run yet, which costs several times what
+ * later ones do; run once while the user is still on the setup screen, this moves that cost
+ * out of "Start writing".
+ */
+export function warmEditorCode(): void {
+  const editor = new PlainEditor({ ...richTextOptions(() => {}), element: document.createElement('div') });
+  editor.commands.insertContent('warm');
+  editor.destroy();
 }
 
 /** The plain wrapper block around the content element; the screen's redraws pass it by. */
