@@ -18,8 +18,11 @@ void save_figures(const Setup& setup);
  *  beside one plain write of the same bytes. */
 void typing_figures(const Setup& setup);
 
-/** Idle CPU on the setup screen beside the bare window; descriptors and threads over a stretch
- *  of kamikaze beside the same product idle on its setup screen. */
+/** Idle CPU on the setup screen beside the bare window. */
 void idle_figures(const Setup& setup);
+
+/** Descriptors and threads over a stretch of kamikaze beside the same product idle on its setup
+ *  screen. */
+void kamikaze_figures(const Setup& setup);
 
 }  // namespace qs::bench

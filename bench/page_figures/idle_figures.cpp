@@ -27,7 +27,9 @@ double idle_cpu_ms_per_s(Page& page) {
   return spent / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void idle_cpu(const Setup& setup) {
+}  // namespace
+
+void idle_figures(const Setup& setup) {
   Series ours, bare;
   alternate(
       setup.pairs,
@@ -52,6 +54,8 @@ void idle_cpu(const Setup& setup) {
               ours.median() / 10);
 }
 
+namespace {
+
 struct Counts {
   int descriptors = 0, threads = 0;
 };
@@ -61,7 +65,9 @@ Counts counts(Page& page) {
   return {descriptors(pids), threads(pids)};
 }
 
-void kamikaze(const Setup& setup) {
+}  // namespace
+
+void kamikaze_figures(const Setup& setup) {
   const auto writing_home = fresh_home(R"({"mode": "kamikaze", "gracePeriod": 5, "timeLimit": 120})");
   const auto idle_home = fresh_home();
   {
@@ -117,11 +123,6 @@ void kamikaze(const Setup& setup) {
   std::filesystem::remove_all(idle_home);
 }
 
-}  // namespace
 
-void idle_figures(const Setup& setup) {
-  idle_cpu(setup);
-  kamikaze(setup);
-}
 
 }  // namespace qs::bench

@@ -40,7 +40,7 @@ std::string show(const Series& series, const std::string& unit, int decimals) {
 void print_beside(const std::string& figure, const Series& ours, const std::string& baseline, const Series& base,
                   const std::string& unit, int decimals) {
   char ratio[32] = "n/a";
-  if (base.median() != 0) std::snprintf(ratio, sizeof ratio, "%.2f", ours.median() / base.median());
+  if (base.median() > 0 && ours.median() >= 0) std::snprintf(ratio, sizeof ratio, "%.2f", ours.median() / base.median());
   std::printf("%s: %s | %s: %s | ratio %s | %zu rounds each\n", figure.c_str(), show(ours, unit, decimals).c_str(),
               baseline.c_str(), show(base, unit, decimals).c_str(), ratio, std::min(ours.size(), base.size()));
   std::fflush(stdout);
