@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <pwd.h>
+
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -27,7 +30,7 @@ std::filesystem::path make_temp_dir(const char* prefix) {
   return pattern;
 }
 
-ProductProcess::ProductProcess(Options options) : options_(std::move(options)) {
+ProductProcess::ProductProcess(Options options, std::optional<uid_t> user) : options_(std::move(options)) {
   socket_path_ = options_.home / ".driver.sock";
   std::filesystem::create_directories(options_.home);
   std::filesystem::remove(socket_path_);  // left by an earlier run in the same home
@@ -49,11 +52,18 @@ ProductProcess::ProductProcess(Options options) : options_(std::move(options)) {
 
   const std::string exe = options_.executable.empty() ? product_executable().string() : options_.executable.string();
   const std::filesystem::path cwd = options_.working_directory.empty() ? options_.home : options_.working_directory;
+  // Looked up before the fork: only async-signal-safe calls may follow it.
+  gid_t group = 0;
+  if (user) {
+    const passwd* entry = getpwuid(*user);
+    group = entry ? entry->pw_gid : static_cast<gid_t>(*user);
+  }
   pid_ = fork();
   if (pid_ == 0) {
     std::vector<char*> envp;
     for (auto& e : entries) envp.push_back(e.data());
     envp.push_back(nullptr);
+    if (user && (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*user) != 0)) _exit(125);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (auto& a : options_.args) argv.push_back(a.data());

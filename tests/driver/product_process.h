@@ -24,7 +24,8 @@ class ProductProcess {
     std::map<std::string, std::string> env;   // further variables
     std::vector<std::string> args;            // after the program name
   };
-  explicit ProductProcess(Options options);
+  /// `user`: run the product as this user (with its own group); only root can.
+  explicit ProductProcess(Options options, std::optional<uid_t> user = std::nullopt);
   ~ProductProcess();
   ProductProcess(const ProductProcess&) = delete;
   ProductProcess& operator=(const ProductProcess&) = delete;

@@ -1,12 +1,17 @@
-// Faults a user's machine can bring: a settings file edited by hand into any shape, and a disk
-// that fills up while the program runs. The program must start, show the setup screen, keep
-// working, and lose nothing already stored.
+// Faults a user's machine can bring: a settings file edited by hand into any shape, stored files
+// that cannot be read for a while, a list too large or too deep to build on, and a disk that
+// fills up while the program runs. The program must start, show the setup screen, keep working,
+// lose nothing already stored, and store every session that ends.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "driver/product_process.h"
 #include "driver/test_files.h"
@@ -18,6 +23,30 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const char* kPrelude = kPagePrelude;
+
+// The stored list as the host's own reader sees it: records by id, or nothing while it is no list.
+std::vector<std::string> stored_ids(const fs::path& file) {
+  std::vector<std::string> ids;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return ids;
+  const auto list = json::parse(read_text(file), nullptr, false);
+  if (!list.is_array()) return ids;
+  for (const auto& record : list) ids.push_back(record.is_object() ? record.value("id", std::string()) : std::string());
+  return ids;
+}
+
+bool eventually(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+json record_at(const std::string& id, const std::string& day, int words, const std::string& text = "<p>kept</p>") {
+  return {{"id", id}, {"userId", nullptr}, {"createdAt", day + "T10:00:00.000Z"}, {"wordCount", words}, {"text", text}};
+}
 
 
 // One whole use of the page: the setup screen is there, a session starts, takes a few words,
@@ -35,6 +64,26 @@ const char* kOneRound = R"(
   click('.startBtn', 'Start new session');
   if (!(await waitFor(() => !!one('[data-screen=setup]')))) return 'no way back';
   return 'ok';
+)";
+
+// Like kOneRound, but stays on the summary: answers 'saved' or 'not saved' by the summary's note.
+const char* kEndOnSummary = R"(
+  if (!(await waitFor(() => !!one('[data-screen=setup] .startBtn')))) return 'no setup screen';
+  click('[data-screen=setup] .startBtn');
+  if (!(await waitFor(() => !!one('#editor-wrap .ProseMirror')))) return 'no writing screen';
+  one('.ProseMirror').focus();
+  document.execCommand('insertText', false, 'still here ');
+  if (!(await waitFor(() => !!one('.endBtn')))) return 'no end button';
+  await sleep(50);
+  click('.endBtn');
+  if (!(await waitFor(() => !!one('[data-screen=summary] .heroNum')))) return 'no summary';
+  await sleep(1500);
+  return one('.unsavedNote') ? 'not saved' : 'saved';
+)";
+
+const char* kBackToSetup = R"(
+  click('.startBtn', 'Start new session');
+  return await waitFor(() => !!one('[data-screen=setup]')) ? 'ok' : 'no way back';
 )";
 
 TEST(Faults, HandEditedSettingsOfEveryShapeStillStartAndWork) {
@@ -57,6 +106,10 @@ TEST(Faults, HandEditedSettingsOfEveryShapeStillStartAndWork) {
   files.push_back("\"text\"");
   files.push_back("42");
   files.push_back("{\"theme\": \"dark\"");  // not JSON at all
+  // Nested 100,000 deep, as a member and as the whole file: more than the page's serialiser takes.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  files.push_back("{\"theme\": \"dark\", \"junk\": " + deep + ", \"fontSize\": 20}");
+  files.push_back(deep);
 
   for (const auto& file : files) {
     write_text(settings, file);
@@ -65,8 +118,14 @@ TEST(Faults, HandEditedSettingsOfEveryShapeStillStartAndWork) {
     ASSERT_TRUE(product.wait_for("return window.beforeReload === undefined && document.readyState === 'complete' && "
                                  "!!window.hostBridge;"));
     const json outcome = product.eval(kPrelude + std::string(kOneRound), std::chrono::seconds(60));
-    EXPECT_EQ(outcome, "ok") << "settings file: " << file;
+    EXPECT_EQ(outcome, "ok") << "settings file: " << file.substr(0, 200);
   }
+  // Whatever the settings held, every session that ended is stored (a save cut short by the
+  // reload goes out with the next start).
+  const fs::path sessions = settings.parent_path() / "sessions.json";
+  EXPECT_TRUE(eventually([&] { return stored_ids(sessions).size() >= files.size(); }, std::chrono::seconds(30)))
+      << stored_ids(sessions).size() << " of " << files.size() << " sessions stored";
+  EXPECT_EQ(stored_ids(sessions).size(), files.size());
   product.command({{"cmd", "close"}});
   EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
   fs::remove_all(root);
@@ -97,48 +156,143 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
   write_text(data / "settings.json", stored_settings);
   json old_sessions = json::array();
   for (int i = 0; i < 3; ++i)
-    old_sessions.push_back({{"id", "2026-01-0" + std::to_string(i + 1) + "_old" + std::to_string(i)},
-                            {"userId", nullptr},
-                            {"createdAt", "2026-01-0" + std::to_string(i + 1) + "T10:00:00.000Z"},
-                            {"wordCount", 100 * (i + 1)},
-                            {"text", "<p>kept</p>"}});
+    old_sessions.push_back(record_at("2026-01-0" + std::to_string(i + 1) + "_old" + std::to_string(i),
+                                     "2026-01-0" + std::to_string(i + 1), 100 * (i + 1)));
   write_text(data / "sessions.json", old_sessions.dump(2));
+  const auto fill_disk = [&] {
+    std::ofstream filler(home / "filler", std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+    std::ofstream(home / "filler2", std::ios::binary) << std::string(4096, 'y');
+  };
+  const auto make_room = [&] {
+    fs::remove(home / "filler");
+    fs::remove(home / "filler2");
+  };
 
+  std::size_t ended_while_full = 0;
   {
     ProductProcess product({{}, home, {}, {}, {}});
     product.wait_until_ready();
     ASSERT_TRUE(product.wait_for(kPrelude + std::string("return one('.goalHalf .goalVal').textContent === '750';")));
+    fill_disk();
 
-    // Fill the disk to the last byte.
-    {
-      std::ofstream filler(home / "filler", std::ios::binary);
-      const std::string block(1 << 20, 'x');
-      while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-      }
-    }
-    std::ofstream(home / "filler2", std::ios::binary) << std::string(4096, 'y');
-
-    // A settings change and a whole session while nothing can be written.
+    // A settings change and a whole session while nothing can be written: the summary says the
+    // session is not saved yet, and nothing stored is touched.
     product.eval(kPrelude + std::string("click('.themeBtn', 'Dark'); await sleep(500); return true;"));
-    EXPECT_EQ(product.eval(kPrelude + std::string(kOneRound), std::chrono::seconds(60)), "ok");
+    EXPECT_EQ(product.eval(kPrelude + std::string(kEndOnSummary), std::chrono::seconds(60)), "not saved");
+    ended_while_full = 1;
     EXPECT_EQ(read_text(data / "settings.json"), stored_settings);
     EXPECT_EQ(json::parse(read_text(data / "sessions.json")), old_sessions);
 
-    // With room again, the next session is stored and nothing earlier is missing.
-    fs::remove(home / "filler");
-    fs::remove(home / "filler2");
-    EXPECT_EQ(product.eval(kPrelude + std::string(kOneRound), std::chrono::seconds(60)), "ok");
-    product.eval("await new Promise((r) => setTimeout(r, 1000)); return true;");
-    const json sessions = json::parse(read_text(data / "sessions.json"));
-    // The session ended while the disk was full is stored too: the page kept it until there was room.
-    ASSERT_EQ(sessions.size(), 5u);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(sessions[i]["id"], old_sessions[i]["id"]);
-    std::printf("full disk: %zu records stored after the disk had room again (3 old, %zu new)\n", sessions.size(),
-                sessions.size() - 3);
+    // With room again the session goes out by itself, and the note goes with it.
+    make_room();
+    EXPECT_TRUE(product.wait_for(kPrelude + std::string("return !one('.unsavedNote');"), std::chrono::seconds(40)));
+    EXPECT_EQ(stored_ids(data / "sessions.json").size(), 3 + ended_while_full);
+    EXPECT_EQ(product.eval(kPrelude + std::string(kBackToSetup)), "ok");
+
+    product.command({{"cmd", "close"}});
+    EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  }
+  {
+    // Closed and opened again: the session is on disk, and nothing is waiting any more.
+    ProductProcess product({{}, home, {}, {}, {}});
+    product.wait_until_ready();
+    const auto ids = stored_ids(data / "sessions.json");
+    std::printf("full disk: %zu records stored after the disk had room again (3 old, %zu new)\n", ids.size(),
+                ids.size() - std::min<std::size_t>(ids.size(), 3));
+    ASSERT_EQ(ids.size(), 3 + ended_while_full);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(ids[i], old_sessions[i]["id"]);
+    EXPECT_EQ(product.eval("return localStorage.getItem('quillstreak/unsaved-sessions.json');"), nullptr);
     product.command({{"cmd", "close"}});
     EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
   }
   umount2(home.c_str(), MNT_DETACH);
+  fs::remove_all(root);
+}
+
+// Run as a user of its own (root reads every file): sessions.json and stats.json unreadable
+// for a while, then readable again. Nothing is written over them while they cannot be read, and
+// once they can, every session is stored and the longest streak is kept.
+TEST(Faults, StoredFilesUnreadableForAWhileLoseNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the product as another user";
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "there is no user 'nobody' to run the product as";
+  const fs::path root = make_temp_dir("quillstreak-unreadable");
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const fs::path home = root / "home";
+  const fs::path data = home / ".local/share/com.vorn.quillstreak/quillstreak";
+  json old_sessions = json::array();
+  for (int i = 0; i < 3; ++i) old_sessions.push_back(record_at("2026-02-0" + std::to_string(i + 1) + "_old", "2026-02-0" + std::to_string(i + 1), 50));
+  const std::string old_stats = R"({
+  "totalSessions": 3,
+  "totalWords": 150,
+  "currentStreak": 0,
+  "longestStreak": 9,
+  "lastSessionDate": "2026-02-03"
+})";
+  write_text(data / "sessions.json", old_sessions.dump(2));
+  write_text(data / "stats.json", old_stats);
+  for (const auto& entry : fs::recursive_directory_iterator(home)) (void)chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+  (void)chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
+  fs::permissions(data / "sessions.json", fs::perms::none);
+  fs::permissions(data / "stats.json", fs::perms::none);
+
+  ProductProcess product({{}, home, {}, {}, {}}, nobody->pw_uid);
+  product.wait_until_ready();
+  EXPECT_EQ(product.eval(kPrelude + std::string(kEndOnSummary), std::chrono::seconds(60)), "not saved");
+  EXPECT_EQ(json::parse(read_text(data / "sessions.json")), old_sessions);
+  EXPECT_EQ(read_text(data / "stats.json"), old_stats);
+  EXPECT_EQ(product.eval(kPrelude + std::string(kBackToSetup)), "ok");
+
+  fs::permissions(data / "sessions.json", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(data / "stats.json", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(product.eval(kPrelude + std::string(kEndOnSummary), std::chrono::seconds(60)), "saved");
+  const auto ids = stored_ids(data / "sessions.json");
+  ASSERT_EQ(ids.size(), 5u) << "a session was lost";
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(ids[i], old_sessions[i]["id"]);
+  const json stats = json::parse(read_text(data / "stats.json"));
+  EXPECT_EQ(stats["totalSessions"], 5);
+  EXPECT_EQ(stats["longestStreak"], 9);
+  product.command({{"cmd", "close"}});
+  EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  fs::remove_all(root);
+}
+
+// A valid list too large for the page to build on, and one nested too deep to write back: the
+// file is set aside byte for byte, and the next session starts a new list.
+TEST(Faults, AListThatCannotBeBuiltOnIsSetAsideAndTheNextSessionStored) {
+  const fs::path root = make_temp_dir("quillstreak-list");
+  const fs::path data = root / "home/.local/share/com.vorn.quillstreak/quillstreak";
+  const std::string big_text = "<p>" + std::string(1 << 20, 'w') + "</p>";
+  std::string large = "[";
+  for (int i = 0; large.size() < 200u * 1000 * 1000; ++i)
+    large += (i ? ",\n  " : "\n  ") + record_at("2026-03-01_big" + std::to_string(i), "2026-03-01", 1, big_text).dump();
+  large += "\n]";
+  const std::vector<std::pair<const char*, std::string>> lists = {
+      {"200 MB", std::move(large)},
+      {"nested 100,000 deep", std::string(100000, '[') + std::string(100000, ']')},
+  };
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+  for (const auto& [name, list] : lists) {
+    fs::remove_all(data);
+    write_text(data / "sessions.json", list);
+    product.eval("window.beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
+    ASSERT_TRUE(product.wait_for("return window.beforeReload === undefined && document.readyState === 'complete' && "
+                                 "!!window.hostBridge;"));
+    EXPECT_EQ(product.eval(kPrelude + std::string(kEndOnSummary), std::chrono::seconds(120)), "saved") << name;
+    EXPECT_EQ(stored_ids(data / "sessions.json").size(), 1u) << name;
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(data))
+      if (entry.path().filename().string().starts_with("sessions.corrupt-")) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u) << name;
+    EXPECT_TRUE(read_text(aside[0]) == list) << name << ": the set-aside copy differs from the file";
+    EXPECT_EQ(product.eval(kPrelude + std::string(kBackToSetup)), "ok");
+  }
+  product.command({{"cmd", "close"}});
+  EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
   fs::remove_all(root);
 }
 

@@ -52,8 +52,26 @@ export function saveSession(record: SessionRecord): Promise<void> {
   return enqueue();
 }
 
-/** Takes along whatever an earlier run of the page could not store. Never rejects. */
+function retryNow(): void {
+  if (unsavedSessions().length === 0) return;
+  if (retryTimer !== undefined) clearTimeout(retryTimer);
+  retryTimer = undefined;
+  enqueue().catch(() => undefined);
+}
+
+let watchingFocus = false;
+
+/**
+ * Takes along whatever an earlier run of the page could not store, and from now on also tries
+ * again whenever the window comes back into use: a writer who has just made room on the disk
+ * elsewhere returns to the window. Never rejects.
+ */
 export function resumeUnsavedSessions(): Promise<void> {
+  if (!watchingFocus && typeof window !== 'undefined') {
+    watchingFocus = true;
+    window.addEventListener('focus', retryNow);
+    document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') retryNow(); });
+  }
   adoptStoredUnsaved();
   if (unsavedSessions().length === 0) return Promise.resolve();
   return enqueue().catch((error: unknown) => console.error('[sessions] unsaved sessions not stored yet:', error));
