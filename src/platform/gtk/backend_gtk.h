@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <list>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,5 +105,9 @@ class GtkBackend final : public Backend {
 };
 
 std::unique_ptr<DialogProvider> make_gtk_dialogs();
+
+/// Gives the pages of the start page's origin the engine policies the app's page needs (sound
+/// without a gesture); navigations to any other origin keep the engine's defaults.
+void apply_own_page_policies(WebKitWebView* view, const std::string& start_url);
 
 }  // namespace qs::platform::gtk

@@ -88,6 +88,7 @@ GtkWindowImpl::GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKit
   web_view_ = std::make_unique<GtkWebViewImpl>(*this, view, spec.label);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view));
 
+  apply_own_page_policies(view, spec.start_url);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWindowImpl::on_destroy), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&GtkWindowImpl::on_web_process_terminated), this);
   // Runs before WebKit's own handler: a dropped file becomes the page's to read and write, and the
