@@ -57,7 +57,8 @@ class GtkWindowImpl final : public Window {
   std::string label_;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   GtkWidget* header_ = nullptr;
-  gobject_ptr<GtkCssProvider> frame_css_;
+  gobject_ptr<GtkCssProvider> frame_css_;  // on the screen, scoped to frame_class_
+  std::string frame_class_;
   std::unique_ptr<GtkWebViewImpl> web_view_;
   gobject_ptr<GdkPixbuf> icon_;
 };
