@@ -2,11 +2,14 @@
 // that fills up while the program runs. The program must start, show the setup screen, keep
 // working, and lose nothing already stored.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "driver/product_process.h"
 #include "driver/test_files.h"
@@ -139,6 +142,66 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
     EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
   }
   umount2(home.c_str(), MNT_DETACH);
+  fs::remove_all(root);
+}
+
+// The page's process dies, once and then over and over, each replacement as soon as it exists:
+// the first time the page comes back by itself; in a crash loop the host stops reloading after
+// a few deaths and shows its own short message instead, and it never ends itself.
+TEST(Faults, APageProcessThatKeepsDyingEndsOnAMessageWhileTheHostStaysUp) {
+  const fs::path root = make_temp_dir("quillstreak-page-death");
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+  const auto page_uri = [&] { return product.command({{"cmd", "windows"}})["value"][0].value("uri", std::string()); };
+
+  std::set<pid_t> killed;
+  const auto kill_page = [&] {
+    const auto pages = product.page_processes();
+    ASSERT_EQ(pages.size(), 1u);
+    killed.insert(pages[0]);
+    ::kill(pages[0], SIGKILL);
+  };
+  kill_page();
+  EXPECT_TRUE(product.wait_for(kPrelude + std::string("return !!window.hostBridge && !!one('[data-screen=setup] .startBtn');"),
+                               std::chrono::seconds(30)))
+      << "the page did not come back after one death";
+
+  kill_page();
+  int kills = 2;
+  std::string uri;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline && kills < 20) {
+    ASSERT_FALSE(product.wait_exit(std::chrono::milliseconds(0))) << "the host ended";
+    std::vector<pid_t> fresh;
+    for (pid_t pid : product.page_processes())
+      if (!killed.contains(pid)) fresh.push_back(pid);
+    if (fresh.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    uri = page_uri();
+    if (!uri.starts_with("quillstreak://")) break;  // no reload: the message
+    // Within a second of its start, but after it has told the host who it is: the engine
+    // itself gives up on a process that dies before that, whatever the host does.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (pid_t pid : fresh) {
+      killed.insert(pid);
+      ::kill(pid, SIGKILL);
+    }
+    ++kills;
+  }
+  std::printf("page process killed %d times before the host stopped loading the page again\n", kills);
+  EXPECT_LT(kills, 20) << "the host kept reloading";
+  EXPECT_FALSE(uri.starts_with("quillstreak://")) << uri;
+  EXPECT_TRUE(product.wait_for("return document.body.innerText.includes('stopped working') && "
+                               "document.body.innerText.includes('is safe');",
+                               std::chrono::seconds(20)))
+      << "no message page";
+  // Even the message's own process may die: the host stays up and still closes cleanly.
+  kill_page();
+  EXPECT_FALSE(product.wait_exit(std::chrono::milliseconds(500))) << "the host ended";
+  product.command({{"cmd", "close"}});
+  EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
   fs::remove_all(root);
 }
 

@@ -35,6 +35,26 @@ class GtkWebViewImpl final : public WebView {
   std::string label_;
 };
 
+/// Loads the page again after its process died: at once the first time, after a growing pause
+/// when it dies again soon after, and after a few deaths in a row not at all, showing a message.
+class PageRevival {
+ public:
+  explicit PageRevival(WebKitWebView* view);
+  ~PageRevival();  // before the view goes: cancels a pending reload
+  PageRevival(const PageRevival&) = delete;
+  PageRevival& operator=(const PageRevival&) = delete;
+
+ private:
+  static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  void reload();
+
+  WebKitWebView* view_;
+  gint64 loaded_at_;  // monotonic microseconds
+  int deaths_in_a_row_ = 0;
+  guint timer_ = 0;
+  bool gave_up_ = false;
+};
+
 class GtkWindowImpl final : public Window {
  public:
   GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKitWebView* view);
@@ -49,7 +69,6 @@ class GtkWindowImpl final : public Window {
 
  private:
   static void on_destroy(GtkWidget*, gpointer self);
-  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint,
                                     guint, gpointer self);
 
@@ -60,6 +79,7 @@ class GtkWindowImpl final : public Window {
   gobject_ptr<GtkCssProvider> frame_css_;  // on the screen, scoped to frame_class_
   std::string frame_class_;
   std::unique_ptr<GtkWebViewImpl> web_view_;
+  std::unique_ptr<PageRevival> revival_;
   gobject_ptr<GdkPixbuf> icon_;
 };
 

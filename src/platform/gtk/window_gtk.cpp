@@ -117,7 +117,7 @@ GtkWindowImpl::GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKit
 
   apply_own_page_policies(view, spec.start_url);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWindowImpl::on_destroy), this);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&GtkWindowImpl::on_web_process_terminated), this);
+  revival_ = std::make_unique<PageRevival>(view);
   // Runs before WebKit's own handler: a dropped file becomes the page's to read and write, and the
   // web view does not navigate away to it.
   g_signal_connect(view, "drag-data-received", G_CALLBACK(&GtkWindowImpl::on_drag_data_received), this);
@@ -152,21 +152,10 @@ void GtkWindowImpl::on_destroy(GtkWidget*, gpointer self) {
   auto& window = *static_cast<GtkWindowImpl*>(self);
   if (window.frame_css_)
     gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(window.frame_css_.get()));
+  window.revival_.reset();
   window.window_ = nullptr;
   window.header_ = nullptr;
   window.backend_.window_destroyed(window);
-}
-
-void GtkWindowImpl::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                              gpointer) {
-  // The page's process is gone, and with it the page; an empty window helps nobody. Everything
-  // the page had stored (settings, sessions, the autosave copy of the text) is on disk, so a
-  // fresh start page brings the writer back.
-  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
-                    : reason == WEBKIT_WEB_PROCESS_CRASHED              ? "crashed"
-                                                                        : "was ended";
-  std::fprintf(stderr, "quillstreak: the page's process %s; loading the start page again\n", why);
-  webkit_web_view_reload(view);
 }
 
 void GtkWindowImpl::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
