@@ -53,3 +53,8 @@ if [[ -x bench/page_figures.sh ]]; then
   echo
   bash bench/page_figures.sh "$build"
 fi
+
+echo
+echo "== start-up and Mesa's shader cache"
+cmake --build "$build" --target shader_cache_figures >/dev/null
+tests/with-display.sh "$build/bench/shader_cache_figures"

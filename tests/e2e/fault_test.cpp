@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -39,6 +40,32 @@ const char* kOneRound = R"(
   if (!(await waitFor(() => !!one('[data-screen=setup]')))) return 'no way back';
   return 'ok';
 )";
+
+// The environment a process started with, as NAME=value entries.
+std::vector<std::string> environment_of(pid_t pid) {
+  const std::string raw = read_text("/proc/" + std::to_string(pid) + "/environ");
+  std::vector<std::string> entries;
+  for (std::size_t start = 0; start < raw.size();) {
+    const std::size_t end = std::min(raw.find('\0', start), raw.size());
+    entries.push_back(raw.substr(start, end - start));
+    start = end + 1;
+  }
+  return entries;
+}
+bool has_entry(const std::vector<std::string>& environment, const std::string& prefix) {
+  return std::any_of(environment.begin(), environment.end(), [&](const auto& e) { return e.starts_with(prefix); });
+}
+
+// A default handler for https links that writes down the environment it was started with.
+void install_link_handler(const fs::path& home) {
+  const fs::path script = home / "link-handler.sh";
+  write_text(script, "#!/bin/sh\nenv > \"$HOME/link-handler.env\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  write_text(home / ".local/share/applications/qs-link-handler.desktop",
+             "[Desktop Entry]\nType=Application\nName=Link handler\nExec=" + script.string() +
+                 " %u\nMimeType=x-scheme-handler/https;\n");
+  write_text(home / ".config/mimeapps.list", "[Default Applications]\nx-scheme-handler/https=qs-link-handler.desktop\n");
+}
 
 TEST(Faults, HandEditedSettingsOfEveryShapeStillStartAndWork) {
   const fs::path root = make_temp_dir("quillstreak-settings");
@@ -106,11 +133,28 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
                             {"wordCount", 100 * (i + 1)},
                             {"text", "<p>kept</p>"}});
   write_text(data / "sessions.json", old_sessions.dump(2));
+  install_link_handler(home);
 
   {
     ProductProcess product({{}, home, {}, {}, {}});
     product.wait_until_ready();
     ASSERT_TRUE(product.wait_for(kPrelude + std::string("return one('.goalHalf .goalVal').textContent === '750';")));
+
+    // This disk has no room for Mesa's shader cache: the page's process goes without it, while a
+    // program the page opens a link with is started as the user would start it.
+    const auto pages = product.page_processes();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(has_entry(environment_of(pages[0]), "MESA_SHADER_CACHE_DISABLE=true"));
+    EXPECT_EQ(product.eval("return await window.hostBridge.invoke('plugin:opener|open_url', "
+                           "{ url: 'https://example.org/' });"),
+              nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (read_text(home / "link-handler.env").find("HOME=") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string handler_env = read_text(home / "link-handler.env");
+    EXPECT_NE(handler_env.find("HOME="), std::string::npos) << "the link handler did not run";
+    EXPECT_EQ(handler_env.find("MESA_SHADER_CACHE_DISABLE"), std::string::npos);
 
     // Fill the disk to the last byte.
     {
@@ -142,6 +186,21 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
     EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
   }
   umount2(home.c_str(), MNT_DETACH);
+  fs::remove_all(root);
+}
+
+// Where the cache's disk has room, the page's processes keep Mesa's shader cache.
+TEST(Faults, TheShaderCacheStaysOnWhereItsDiskHasRoom) {
+  const fs::path root = make_temp_dir("quillstreak-cache");
+  if (fs::space(root).available < (std::uintmax_t{2} << 30)) GTEST_SKIP() << "less than 2 GiB free in " << root;
+  unsetenv("MESA_SHADER_CACHE_DISABLE");  // a choice of the test's caller would stand
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+  const auto pages = product.page_processes();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_FALSE(has_entry(environment_of(pages[0]), "MESA_SHADER_CACHE_DISABLE=t"));
+  product.command({{"cmd", "close"}});
+  EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
   fs::remove_all(root);
 }
 

@@ -127,6 +127,11 @@ class GtkBackend final : public Backend {
 
 std::unique_ptr<DialogProvider> make_gtk_dialogs();
 
+/// Switches Mesa's shader cache off (for this process and the page's processes) when its disk
+/// has too little room for it; true afterwards when it did.
+void keep_shader_cache_off_full_disks();
+bool shader_cache_disabled_here();
+
 /// Gives the pages of the start page's origin the engine policies the app's page needs (sound
 /// without a gesture); navigations to any other origin keep the engine's defaults.
 void apply_own_page_policies(WebKitWebView* view, const std::string& start_url);
