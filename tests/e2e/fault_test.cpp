@@ -204,6 +204,19 @@ TEST(Faults, TheShaderCacheStaysOnWhereItsDiskHasRoom) {
   fs::remove_all(root);
 }
 
+// Waits until the process runs a thread of this name.
+bool has_thread(pid_t pid, const std::string& name, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+      if (read_text(task.path() / "comm").starts_with(name)) return true;
+    if (error) return false;  // the process is gone
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
 // The page's process dies, once and then over and over, each replacement as soon as it exists:
 // the first time the page comes back by itself; in a crash loop the host stops reloading after
 // a few deaths and shows its own short message instead, and it never ends itself.
@@ -240,9 +253,11 @@ TEST(Faults, APageProcessThatKeepsDyingEndsOnAMessageWhileTheHostStaysUp) {
     }
     uri = page_uri();
     if (!uri.starts_with("quillstreak://")) break;  // no reload: the message
-    // Within a second of its start, but after it has told the host who it is: the engine
-    // itself gives up on a process that dies before that, whatever the host does.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Within a second of its start, but once it has set up its link to the host (its thread
+    // of that name runs): the engine itself gives up on a process that dies before it has told
+    // the host its pid, whatever the host does.
+    for (pid_t pid : fresh)
+      ASSERT_TRUE(has_thread(pid, "EventDispatcher", std::chrono::seconds(20))) << "the page's process did not start";
     for (pid_t pid : fresh) {
       killed.insert(pid);
       ::kill(pid, SIGKILL);

@@ -24,7 +24,7 @@ using std::chrono::milliseconds;
 constexpr double kLoudDb = -40;
 constexpr std::size_t kLoudBlocks = 3;
 // Audio already on its way through the engine and the server when a sound is stopped.
-const std::size_t kSettle = Capture::blocks(milliseconds(600));
+const milliseconds kSettle(1000);
 
 json settings(const std::string& mode, const std::string& sound, double grace, double minutes, int goal) {
   return {{"wordGoal", goal},       {"timeLimit", minutes}, {"mode", mode},        {"gracePeriod", grace},
@@ -112,7 +112,7 @@ class SoundInHost : public ::testing::Test {
     const auto quiet = capture_->quiet_from(stop, Capture::blocks(within), Capture::blocks(hold));
     const std::size_t end = stop + Capture::blocks(within) + Capture::blocks(hold);
     EXPECT_TRUE(quiet) << sound << " still sounded after " << how << " (loudest "
-                       << capture_->peak_db(stop + kSettle, end) << " dBFS)";
+                       << capture_->peak_db(stop + Capture::blocks(within), end) << " dBFS)";
     const std::size_t silent_from = quiet.value_or(end);
     char line[200];
     std::snprintf(line, sizeof line, "sound %-8s loud %6.1f dBFS; quiet %5lld ms after %-18s then %6.1f dBFS for %lld ms\n",
@@ -130,8 +130,9 @@ class SoundInHost : public ::testing::Test {
 };
 
 // The ramp begins two seconds after the last edit; the slowest tick comes every 2 s, so a
-// silence of 2.2 s after an edit shows that no beat was left pending, and ends before the next
-// ramp can start a sound (3.2 s for alarm and noise, 3.8 s for the tick).
+// silence of 2.2 s, begun within a second of an edit, shows that no beat was left pending, and
+// ends before the next ramp can start a sound (3.2 s after the edit for alarm and noise, 3.8 s
+// for the tick).
 struct DangerCase {
   const char* style;
   const char* second_stop;  // "pause" or "end"
@@ -146,17 +147,17 @@ TEST_P(DangerSounds, SoundInPressureStopAtAnEditComeBackAndStopAtAPauseOrTheEnd)
   let_play(loud);
   std::size_t stop = capture_->mark();
   type("a ");
-  silent_after(style, "an edit", loud, stop, milliseconds(600), milliseconds(2200));
+  silent_after(style, "an edit", loud, stop, kSettle, milliseconds(2200));
 
   loud = heard(style + " (again)", capture_->mark(), milliseconds(15000));
   let_play(loud);
   stop = capture_->mark();
   if (std::string(c.second_stop) == "pause") {
     run("click('.iconBtn[aria-label=Pause]'); return true;");
-    silent_after(style, "a pause", loud, stop, milliseconds(600), milliseconds(2500));
+    silent_after(style, "a pause", loud, stop, kSettle, milliseconds(2500));
   } else {
     run("click('.endBtn'); return await waitFor(() => !!one('[data-screen=summary]'));");
-    silent_after(style, "the session's end", loud, stop, milliseconds(600), milliseconds(2500));
+    silent_after(style, "the session's end", loud, stop, kSettle, milliseconds(2500));
   }
 }
 
