@@ -131,8 +131,9 @@ const methods = {
     return value;
   },
   'page function called with the bytes': () => new Promise((resolve, reject) => {
-    window.deliverBytes = (bytes) => {
-      if (bytes instanceof ArrayBuffer) resolve(bytes);
+    window.deliverBytes = (bytes, refusal) => {
+      if (refusal) reject(new Error('refused by the engine: ' + refusal));
+      else if (bytes instanceof ArrayBuffer) resolve(bytes);
       else if (ArrayBuffer.isView(bytes)) resolve(bytes.buffer);
       else reject(new Error('arrived as ' + Object.prototype.toString.call(bytes)));
     };
@@ -287,7 +288,12 @@ void push_bytes(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
         if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
           g_object_unref(value);
         if (error) {
-          std::fprintf(stderr, "page function with the bytes: %s\n", error->message);
+          GVariantDict refusal;
+          g_variant_dict_init(&refusal, nullptr);
+          g_variant_dict_insert(&refusal, "why", "s", error->message);
+          webkit_web_view_call_async_javascript_function(WEBKIT_WEB_VIEW(view), "window.deliverBytes(null, why);", -1,
+                                                         g_variant_dict_end(&refusal), nullptr, nullptr, nullptr,
+                                                         nullptr, nullptr);
           g_error_free(error);
         }
       },
