@@ -53,3 +53,13 @@ if [[ -x bench/page_figures.sh ]]; then
   echo
   bash bench/page_figures.sh "$build"
 fi
+
+echo
+echo "== start-up and Mesa's shader cache"
+cmake --build "$build" --target shader_cache_figures >/dev/null
+tests/with-display.sh "$build/bench/shader_cache_figures"
+
+echo
+echo "== large answers from the host to the page"
+cmake --build "$build" --target transport_bench >/dev/null
+tests/with-display.sh "$build/bench/transport_bench" 2>&1 | grep -v -e 'dbus' -e '^$'

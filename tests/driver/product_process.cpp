@@ -10,7 +10,9 @@
 #include <grp.h>
 #include <pwd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -99,6 +101,33 @@ std::optional<int> ProductProcess::wait_exit(std::chrono::milliseconds timeout) 
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return std::nullopt;
+}
+
+std::vector<pid_t> ProductProcess::page_processes() const {
+  struct Entry {
+    pid_t pid, parent;
+    std::string name;
+  };
+  std::vector<Entry> all;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) continue;
+    all.push_back({std::stoi(name), std::atoi(line.c_str() + close + 4), line.substr(open + 1, close - open - 1)});
+  }
+  std::vector<pid_t> family{pid_}, pages;
+  for (std::size_t i = 0; i < family.size(); ++i)
+    for (const auto& e : all)
+      if (e.parent == family[i]) {
+        family.push_back(e.pid);
+        // The kernel keeps 15 bytes of a process name: "WebKitWebProcess" shows as "WebKitWebProces".
+        if (e.name.starts_with("WebKitWebProces")) pages.push_back(e.pid);
+      }
+  return pages;
 }
 
 bool ProductProcess::connect_socket(std::chrono::milliseconds timeout) {

@@ -43,6 +43,8 @@ class ProductProcess {
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
   void kill_now();
   pid_t pid() const { return pid_; }
+  /// The engine's page (web content) processes among the product's descendants.
+  std::vector<pid_t> page_processes() const;
   const std::filesystem::path& home() const { return options_.home; }
   std::filesystem::path data_dir() const { return options_.home / ".local/share/com.vorn.quillstreak"; }
 

@@ -8,9 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "driver/product_process.h"
@@ -23,6 +27,32 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const char* kPrelude = kPagePrelude;
+
+// The environment a process started with, as NAME=value entries.
+std::vector<std::string> environment_of(pid_t pid) {
+  const std::string raw = read_text("/proc/" + std::to_string(pid) + "/environ");
+  std::vector<std::string> entries;
+  for (std::size_t start = 0; start < raw.size();) {
+    const std::size_t end = std::min(raw.find('\0', start), raw.size());
+    entries.push_back(raw.substr(start, end - start));
+    start = end + 1;
+  }
+  return entries;
+}
+bool has_entry(const std::vector<std::string>& environment, const std::string& prefix) {
+  return std::any_of(environment.begin(), environment.end(), [&](const auto& e) { return e.starts_with(prefix); });
+}
+
+// A default handler for https links that writes down the environment it was started with.
+void install_link_handler(const fs::path& home) {
+  const fs::path script = home / "link-handler.sh";
+  write_text(script, "#!/bin/sh\nenv > \"$HOME/link-handler.env\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  write_text(home / ".local/share/applications/qs-link-handler.desktop",
+             "[Desktop Entry]\nType=Application\nName=Link handler\nExec=" + script.string() +
+                 " %u\nMimeType=x-scheme-handler/https;\n");
+  write_text(home / ".config/mimeapps.list", "[Default Applications]\nx-scheme-handler/https=qs-link-handler.desktop\n");
+}
 
 // The stored list as the host's own reader sees it: records by id, or nothing while it is no list.
 std::vector<std::string> stored_ids(const fs::path& file) {
@@ -170,12 +200,29 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
     fs::remove(home / "filler");
     fs::remove(home / "filler2");
   };
+  install_link_handler(home);
 
   std::size_t ended_while_full = 0;
   {
     ProductProcess product({{}, home, {}, {}, {}});
     product.wait_until_ready();
     ASSERT_TRUE(product.wait_for(kPrelude + std::string("return one('.goalHalf .goalVal').textContent === '750';")));
+    // This disk has no room for Mesa's shader cache: the page's process goes without it, while a
+    // program the page opens a link with is started as the user would start it.
+    const auto pages = product.page_processes();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(has_entry(environment_of(pages[0]), "MESA_SHADER_CACHE_DISABLE=true"));
+    EXPECT_EQ(product.eval("return await window.hostBridge.invoke('plugin:opener|open_url', "
+                           "{ url: 'https://example.org/' });"),
+              nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (read_text(home / "link-handler.env").find("HOME=") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string handler_env = read_text(home / "link-handler.env");
+    EXPECT_NE(handler_env.find("HOME="), std::string::npos) << "the link handler did not run";
+    EXPECT_EQ(handler_env.find("MESA_SHADER_CACHE_DISABLE"), std::string::npos);
+
     fill_disk();
 
     // A settings change and a whole session while nothing can be written: the summary says the
@@ -209,6 +256,96 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
     EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
   }
   umount2(home.c_str(), MNT_DETACH);
+  fs::remove_all(root);
+}
+
+// Where the cache's disk has room, the page's processes keep Mesa's shader cache.
+TEST(Faults, TheShaderCacheStaysOnWhereItsDiskHasRoom) {
+  const fs::path root = make_temp_dir("quillstreak-cache");
+  if (fs::space(root).available < (std::uintmax_t{2} << 30)) GTEST_SKIP() << "less than 2 GiB free in " << root;
+  unsetenv("MESA_SHADER_CACHE_DISABLE");  // a choice of the test's caller would stand
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+  const auto pages = product.page_processes();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_FALSE(has_entry(environment_of(pages[0]), "MESA_SHADER_CACHE_DISABLE=t"));
+  product.command({{"cmd", "close"}});
+  EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  fs::remove_all(root);
+}
+
+// Waits until the process runs a thread of this name.
+bool has_thread(pid_t pid, const std::string& name, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+      if (read_text(task.path() / "comm").starts_with(name)) return true;
+    if (error) return false;  // the process is gone
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// The page's process dies, once and then over and over, each replacement as soon as it exists:
+// the first time the page comes back by itself; in a crash loop the host stops reloading after
+// a few deaths and shows its own short message instead, and it never ends itself.
+TEST(Faults, APageProcessThatKeepsDyingEndsOnAMessageWhileTheHostStaysUp) {
+  const fs::path root = make_temp_dir("quillstreak-page-death");
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+  const auto page_uri = [&] { return product.command({{"cmd", "windows"}})["value"][0].value("uri", std::string()); };
+
+  std::set<pid_t> killed;
+  const auto kill_page = [&] {
+    const auto pages = product.page_processes();
+    ASSERT_EQ(pages.size(), 1u);
+    killed.insert(pages[0]);
+    ::kill(pages[0], SIGKILL);
+  };
+  kill_page();
+  EXPECT_TRUE(product.wait_for(kPrelude + std::string("return !!window.hostBridge && !!one('[data-screen=setup] .startBtn');"),
+                               std::chrono::seconds(30)))
+      << "the page did not come back after one death";
+
+  kill_page();
+  int kills = 2;
+  std::string uri;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline && kills < 20) {
+    ASSERT_FALSE(product.wait_exit(std::chrono::milliseconds(0))) << "the host ended";
+    std::vector<pid_t> fresh;
+    for (pid_t pid : product.page_processes())
+      if (!killed.contains(pid)) fresh.push_back(pid);
+    if (fresh.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    uri = page_uri();
+    if (!uri.starts_with("quillstreak://")) break;  // no reload: the message
+    // Within a second of its start, but once it has set up its link to the host (its thread
+    // of that name runs): the engine itself gives up on a process that dies before it has told
+    // the host its pid, whatever the host does.
+    for (pid_t pid : fresh)
+      ASSERT_TRUE(has_thread(pid, "EventDispatcher", std::chrono::seconds(20))) << "the page's process did not start";
+    for (pid_t pid : fresh) {
+      killed.insert(pid);
+      ::kill(pid, SIGKILL);
+    }
+    ++kills;
+  }
+  std::printf("page process killed %d times before the host stopped loading the page again\n", kills);
+  EXPECT_LT(kills, 20) << "the host kept reloading";
+  EXPECT_FALSE(uri.starts_with("quillstreak://")) << uri;
+  EXPECT_TRUE(product.wait_for("return document.body.innerText.includes('stopped working') && "
+                               "document.body.innerText.includes('is safe');",
+                               std::chrono::seconds(20)))
+      << "no message page";
+  // Even the message's own process may die: the host stays up and still closes cleanly.
+  kill_page();
+  EXPECT_FALSE(product.wait_exit(std::chrono::milliseconds(500))) << "the host ended";
+  product.command({{"cmd", "close"}});
+  EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
   fs::remove_all(root);
 }
 

@@ -1,7 +1,6 @@
 #include "platform/gtk/backend_gtk.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace qs::platform::gtk {
 
@@ -91,7 +90,10 @@ bool GtkBackend::iterate(MainThread, bool may_block) { return gtk_main_iteration
 
 std::optional<std::string> GtkBackend::open_uri(MainThread, const std::string& uri) {
   GError* raw = nullptr;
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) return std::nullopt;
+  // The shader-cache switch is for the page's processes, not for whatever handles the address.
+  auto launch = adopt_ref(g_app_launch_context_new());
+  if (shader_cache_disabled_here()) g_app_launch_context_unsetenv(launch.get(), "MESA_SHADER_CACHE_DISABLE");
+  if (g_app_info_launch_default_for_uri(uri.c_str(), launch.get(), &raw)) return std::nullopt;
   gerror_ptr error(raw);
   return std::string(error ? error->message : "cannot open address");
 }
@@ -102,11 +104,8 @@ namespace qs::platform {
 
 BackendOrError make_backend(const BackendOptions& options) {
   (void)MainThread::adopt();
-  // Mesa keeps its shader cache in a memory-mapped file below the user's cache folder; when that
-  // disk is full, touching the mapping kills the page's process with SIGBUS, and the text being
-  // written with it. Shaders are cheap to compile again, so the page's processes go without it
-  // (unless the user chose otherwise).
-  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  // Before anything starts a process: the page's processes take this environment.
+  gtk::keep_shader_cache_off_full_disks();
   if (!gtk_init_check(nullptr, nullptr)) return {nullptr, "cannot open a display"};
   return {std::make_unique<gtk::GtkBackend>(options), {}};
 }

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <list>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,26 @@ class GtkWebViewImpl final : public WebView {
   std::string label_;
 };
 
+/// Loads the page again after its process died: at once the first time, after a growing pause
+/// when it dies again soon after, and after a few deaths in a row not at all, showing a message.
+class PageRevival {
+ public:
+  explicit PageRevival(WebKitWebView* view);
+  ~PageRevival();  // before the view goes: cancels a pending reload
+  PageRevival(const PageRevival&) = delete;
+  PageRevival& operator=(const PageRevival&) = delete;
+
+ private:
+  static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  void reload();
+
+  WebKitWebView* view_;
+  gint64 loaded_at_;  // monotonic microseconds
+  int deaths_in_a_row_ = 0;
+  guint timer_ = 0;
+  bool gave_up_ = false;
+};
+
 class GtkWindowImpl final : public Window {
  public:
   GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKitWebView* view);
@@ -48,7 +69,6 @@ class GtkWindowImpl final : public Window {
 
  private:
   static void on_destroy(GtkWidget*, gpointer self);
-  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint,
                                     guint, gpointer self);
 
@@ -56,8 +76,10 @@ class GtkWindowImpl final : public Window {
   std::string label_;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   GtkWidget* header_ = nullptr;
-  gobject_ptr<GtkCssProvider> frame_css_;
+  gobject_ptr<GtkCssProvider> frame_css_;  // on the screen, scoped to frame_class_
+  std::string frame_class_;
   std::unique_ptr<GtkWebViewImpl> web_view_;
+  std::unique_ptr<PageRevival> revival_;
   gobject_ptr<GdkPixbuf> icon_;
 };
 
@@ -104,5 +126,14 @@ class GtkBackend final : public Backend {
 };
 
 std::unique_ptr<DialogProvider> make_gtk_dialogs();
+
+/// Switches Mesa's shader cache off (for this process and the page's processes) when its disk
+/// has too little room for it; true afterwards when it did.
+void keep_shader_cache_off_full_disks();
+bool shader_cache_disabled_here();
+
+/// Gives the pages of the start page's origin the engine policies the app's page needs (sound
+/// without a gesture); navigations to any other origin keep the engine's defaults.
+void apply_own_page_policies(WebKitWebView* view, const std::string& start_url);
 
 }  // namespace qs::platform::gtk
