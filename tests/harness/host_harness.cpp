@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "lib/run.h"
-#include "lib/window_colors.h"
+#include "app/run.h"
+#include "app/window_colors.h"
 #include "manifest/app_manifest.h"
 
 namespace qs::testing {

@@ -1,4 +1,4 @@
-#include "lib/window_colors.h"
+#include "app/window_colors.h"
 
 namespace qs {
 namespace {
