@@ -1,5 +1,6 @@
 #include "manifest/app_manifest.h"
 
+#include "access/access_policy.h"
 #include "assets/asset_store.h"
 
 namespace qs::manifest {
@@ -45,7 +46,7 @@ core::AppContext build_app_context(const AssetTableDescription& description) {
   context.config = app_config();
   context.package = package_info();
   context.default_window_icon = default_window_icon();
-  context.access = make_access_policy();
+  context.access = access::make_access_policy();
   context.assets = std::make_unique<assets::EmbeddedAssets>(*description.table);
   return context;
 }

@@ -20,7 +20,4 @@ struct AssetTableDescription {
 /// Builds the application context. Reads nothing from disk; fails only by running out of memory.
 [[nodiscard]] core::AppContext build_app_context(const AssetTableDescription& description);
 
-/// The compiled access rules behind the framework's gates.
-[[nodiscard]] std::shared_ptr<const core::AccessPolicy> make_access_policy();
-
 }  // namespace qs::manifest

@@ -1,12 +1,10 @@
-// The compiled access rules behind the framework's three gates: the request check, the file
-// scope (rule patterns over the application's folders plus the grants made while running) and
-// the link opener's URL scope.
+#include "access/access_policy.h"
+
 #include "access/access_rules.h"
 #include "access/file_access.h"
 #include "access/runtime_file_scope.h"
-#include "manifest/app_manifest.h"
 
-namespace qs::manifest {
+namespace qs::access {
 namespace {
 
 // Paths are compared with their links resolved, so the folders are resolved the same way.
@@ -20,29 +18,29 @@ std::filesystem::path resolved_folder(const core::AppFolders& folders, core::Bas
 
 class RulesRequestGate final : public core::RequestGate {
  public:
-  RulesRequestGate(std::shared_ptr<const access::AccessRules> rules, std::string app_origin)
+  RulesRequestGate(std::shared_ptr<const AccessRules> rules, std::string app_origin)
       : rules_(std::move(rules)), app_origin_(std::move(app_origin)) {}
 
   std::optional<std::string> check(const std::string& command, const core::Caller& caller) const override {
     const std::string& window = caller.window ? caller.window->label() : empty_;
     const std::string& view = caller.web_view ? caller.web_view->label() : empty_;
-    const access::Decision decision = rules_->check(command, {window, view, caller.page_url}, app_origin_);
+    const Decision decision = rules_->check(command, {window, view, caller.page_url}, app_origin_);
     if (decision.admitted) return std::nullopt;
     return decision.refusal;
   }
 
  private:
-  std::shared_ptr<const access::AccessRules> rules_;
+  std::shared_ptr<const AccessRules> rules_;
   std::string app_origin_;
   std::string empty_;
 };
 
 class RulesFileScope final : public core::FileScopeGate {
  public:
-  RulesFileScope(std::shared_ptr<const access::AccessRules> rules, const core::AppFolders& folders)
+  RulesFileScope(std::shared_ptr<const AccessRules> rules, const core::AppFolders& folders)
       : rules_(std::move(rules)),
         files_(*rules_,
-               access::FolderMap{resolved_folder(folders, core::BaseDirectory::AppConfig),
+               FolderMap{resolved_folder(folders, core::BaseDirectory::AppConfig),
                                  resolved_folder(folders, core::BaseDirectory::AppData),
                                  resolved_folder(folders, core::BaseDirectory::AppLocalData),
                                  resolved_folder(folders, core::BaseDirectory::AppCache),
@@ -56,23 +54,23 @@ class RulesFileScope final : public core::FileScopeGate {
   }
 
  private:
-  std::shared_ptr<const access::AccessRules> rules_;
-  access::RuntimeFileScope runtime_;  // before files_, which refers to it
-  access::FileAccess files_;
+  std::shared_ptr<const AccessRules> rules_;
+  RuntimeFileScope runtime_;  // before files_, which refers to it
+  FileAccess files_;
 };
 
 class RulesUrlGate final : public core::UrlGate {
  public:
-  explicit RulesUrlGate(std::shared_ptr<const access::AccessRules> rules) : rules_(std::move(rules)) {}
+  explicit RulesUrlGate(std::shared_ptr<const AccessRules> rules) : rules_(std::move(rules)) {}
   bool admits(std::string_view url) const override { return rules_->url_allowed(url); }
 
  private:
-  std::shared_ptr<const access::AccessRules> rules_;
+  std::shared_ptr<const AccessRules> rules_;
 };
 
 class RulesPolicy final : public core::AccessPolicy {
  public:
-  RulesPolicy() : rules_(access::AccessRules::build()) {}
+  RulesPolicy() : rules_(AccessRules::build()) {}
   std::unique_ptr<core::RequestGate> request_gate(std::string app_origin) const override {
     return std::make_unique<RulesRequestGate>(rules_, std::move(app_origin));
   }
@@ -82,11 +80,11 @@ class RulesPolicy final : public core::AccessPolicy {
   std::unique_ptr<core::UrlGate> url_scope() const override { return std::make_unique<RulesUrlGate>(rules_); }
 
  private:
-  std::shared_ptr<const access::AccessRules> rules_;
+  std::shared_ptr<const AccessRules> rules_;
 };
 
 }  // namespace
 
 std::shared_ptr<const core::AccessPolicy> make_access_policy() { return std::make_shared<RulesPolicy>(); }
 
-}  // namespace qs::manifest
+}  // namespace qs::access
