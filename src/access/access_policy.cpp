@@ -22,9 +22,7 @@ class RulesRequestGate final : public core::RequestGate {
       : rules_(std::move(rules)), app_origin_(std::move(app_origin)) {}
 
   std::optional<std::string> check(const std::string& command, const core::Caller& caller) const override {
-    const std::string& window = caller.window ? caller.window->label() : empty_;
-    const std::string& view = caller.web_view ? caller.web_view->label() : empty_;
-    const Decision decision = rules_->check(command, {window, view, caller.page_url}, app_origin_);
+    const Decision decision = rules_->check(command, caller, app_origin_);
     if (decision.admitted) return std::nullopt;
     return decision.refusal;
   }
@@ -32,7 +30,6 @@ class RulesRequestGate final : public core::RequestGate {
  private:
   std::shared_ptr<const AccessRules> rules_;
   std::string app_origin_;
-  std::string empty_;
 };
 
 class RulesFileScope final : public core::FileScopeGate {

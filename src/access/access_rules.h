@@ -27,16 +27,12 @@
 #include <vector>
 
 #include "access/catalog.h"
+#include "core/caller.h"
 #include "access/rules_model.h"
 
 namespace qs::access {
 
-// Who sends a request, as the bridge learns it from the engine (never from the page).
-struct Caller {
-  std::string_view window_label;
-  std::string_view webview_label;
-  std::string_view page_url;  // the calling page's address
-};
+using core::Caller;
 
 // The bridge's own request for the data of a channel; the rules never refuse it.
 inline constexpr std::string_view channel_data_command = "plugin:__HOSTKIT_CHANNEL__|fetch";
@@ -46,14 +42,6 @@ struct [[nodiscard]] Decision {
   std::vector<const RuleEntry*> entries;  // the admitting entries, in list order
   std::string refusal;                    // set when refused; the text the page's promise rejects with
 };
-
-// "plugin:" + service + "|" + command split at the first "|" after the prefix (the command is
-// empty when there is no "|"); nothing for an application command.
-struct ServiceCommand {
-  std::string_view service;
-  std::string_view command;
-};
-[[nodiscard]] std::optional<ServiceCommand> split_service_command(std::string_view name) noexcept;
 
 class AccessRules {
  public:

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "access/rules_model.h"
+#include "core/command_name.h"
 
 namespace qs::access {
 namespace {
@@ -84,7 +85,7 @@ std::vector<nlohmann::json> parse_values(NameList texts) {
 void add_commands(CommandMap& map, std::string_view service, NameList commands,
                   const std::vector<RuleEntry>& templates, std::optional<std::uint64_t> scope_id) {
   for (const auto command : commands) {
-    auto& list = map[std::string("plugin:").append(service).append("|").append(command)];
+    auto& list = map[std::string(core::kServicePrefix).append(service).append("|").append(command)];
     for (RuleEntry entry : templates) {
       entry.scope_id = scope_id;
       list.push_back(std::move(entry));

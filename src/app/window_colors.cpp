@@ -40,7 +40,7 @@ void set_window_colors(platform::MainThread main, platform::Window& window, std:
 
 bool dispatch_app_command(platform::MainThread main, core::Request& request) {
   if (request.command != "set_window_colors") return false;
-  platform::Window* window = request.caller.window;
+  platform::Window* window = request.window;
   if (!window) {
     request.responder->reject("the calling web view does not belong to a window");
     return true;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "assets/page_protocol.h"
+#include "core/command_name.h"
 #include "core/text.h"
 
 namespace qs::bridge {
@@ -91,28 +92,27 @@ void IpcRouter::handle(platform::MainThread main, std::shared_ptr<platform::Sche
   call.payload = std::move(wire.payload);
   call.headers = request->headers();
   call.responder = responder;
-  if (platform::WebView* view = request->web_view()) {
-    call.caller.web_view = view;
-    call.caller.window = &view->window();
-    call.caller.page_url = view->uri(main);
-  }
-  if (!call.caller.web_view) {
+  platform::WebView* view = request->web_view();
+  if (!view) {
     responder->reject("request from an unknown web view");
     return;
   }
+  call.window = &view->window();
+  call.caller = {call.window->label(), view->label(), view->uri(main)};
   if (auto refusal = gate_.check(call.command, call.caller)) {
     responder->reject(*refusal);
     return;
   }
 
-  const core::CommandName name = core::split_command(call.command);
-  if (call.command.rfind("plugin:", 0) == 0) {
+  const core::CommandName name = core::parse_command_name(call.command);
+  if (name.names_service) {
     const auto service = services_.find(name.service);
     if (service == services_.end()) {
-      responder->reject("plugin " + name.service + " not found");
+      responder->reject("plugin " + std::string(name.service) + " not found");
       return;
     }
-    if (!service->second->handle(main, name.command, call)) responder->reject("command " + name.command + " not found");
+    const std::string command(name.command);  // `call` may be moved away by the service
+    if (!service->second->handle(main, command, call)) responder->reject("command " + command + " not found");
     return;
   }
   if (!dispatcher_ || !dispatcher_(main, call)) responder->reject("command " + call.command + " not found");

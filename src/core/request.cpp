@@ -52,12 +52,4 @@ void Responder::reject(const std::string& text) {
   deliver(make_response(400, "text/plain; charset=utf-8", {text.begin(), text.end()}));
 }
 
-CommandName split_command(const std::string& name) {
-  static const std::string prefix = "plugin:";
-  if (name.compare(0, prefix.size(), prefix) != 0) return {"", name};
-  const auto bar = name.find('|', prefix.size());
-  if (bar == std::string::npos) return {name.substr(prefix.size()), ""};
-  return {name.substr(prefix.size(), bar - prefix.size()), name.substr(bar + 1)};
-}
-
 }  // namespace qs::core

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/caller.h"
 #include "platform/platform.h"
 
 namespace qs::core {
@@ -43,27 +44,14 @@ class Responder {
   std::atomic<bool> answered_{false};
 };
 
-/// Who sent the request, as the web view engine reports it (never as the page claims).
-struct Caller {
-  platform::Window* window = nullptr;
-  platform::WebView* web_view = nullptr;
-  std::string page_url;
-};
-
 struct Request {
   std::string command;  // as sent: "set_window_colors" or "plugin:<service>|<command>"
   Payload payload;
   platform::Headers headers;
   Caller caller;
+  /// The window of the calling web view: where dialogs open and what the frame colour paints.
+  platform::Window* window = nullptr;
   std::shared_ptr<Responder> responder;
 };
-
-/// The service and command parts of "plugin:<service>|<command>"; empty service for an
-/// application command.
-struct CommandName {
-  std::string service;
-  std::string command;
-};
-[[nodiscard]] CommandName split_command(const std::string& name);
 
 }  // namespace qs::core

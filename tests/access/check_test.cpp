@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/command_name.h"
 #include "expected_rules.h"
 #include "fixture_catalog.h"
 
@@ -15,7 +16,7 @@ namespace qs::access {
 namespace {
 
 constexpr std::string_view app_address = "quillstreak://localhost";
-constexpr Caller from_main{"main", "main", "quillstreak://localhost/index.html"};
+const Caller from_main{"main", "main", "quillstreak://localhost/index.html"};
 
 std::string refusal(std::string_view command) { return "Command " + std::string(command) + " not allowed by ACL"; }
 
@@ -81,7 +82,7 @@ TEST(Check, NamesThatAreNotKeysExactlyAreRefused) {
 
 TEST(Check, AnotherWindowIsRefusedForEveryServiceCommand) {
   for (const std::string_view window : {"settings", "Main", "main2", ""}) {
-    const Caller caller{window, "main", from_main.page_url};
+    const Caller caller{std::string(window), "main", from_main.page_url};
     for (const auto& [key, count] : testing_data::expected_main_keys())
       expect_refused(rules().check(key, caller, app_address), key);
     EXPECT_TRUE(rules().check("set_window_colors", caller, app_address).admitted);
@@ -92,7 +93,7 @@ TEST(Check, ARemoteOriginIsRefusedForEveryServiceCommandButNotForAppCommands) {
   for (const std::string_view url :
        {"https://evil.example/", "http://localhost/", "quillstreak://localhost:8080/", "quillstreak://other/",
         "quillstreak-ipc://localhost/", "about:blank", "data:text/html,hi", ""}) {
-    const Caller caller{"main", "main", url};
+    const Caller caller{"main", "main", std::string(url)};
     for (const auto& [key, count] : testing_data::expected_main_keys())
       expect_refused(rules().check(key, caller, app_address), key);
     const Decision colors = rules().check("set_window_colors", caller, app_address);
@@ -103,7 +104,7 @@ TEST(Check, ARemoteOriginIsRefusedForEveryServiceCommandButNotForAppCommands) {
 
 TEST(Check, LocalPagesAreRecognisedByOriginAlone) {
   for (const std::string_view url : {"quillstreak://localhost", "quillstreak://localhost/", "QUILLSTREAK://LocalHost/x?y#z"})
-    EXPECT_TRUE(rules().check("plugin:fs|mkdir", {"main", "main", url}, app_address).admitted) << url;
+    EXPECT_TRUE(rules().check("plugin:fs|mkdir", {"main", "main", std::string(url)}, app_address).admitted) << url;
 }
 
 TEST(Check, ScopeNamesListedAsCommandsPassTheRules) {
@@ -189,15 +190,14 @@ struct SplitCase {
 TEST(Check, SplitsServiceCommandsAtTheFirstBar) {
   const SplitCase cases[] = {
       {"plugin:fs|write_file", true, "fs", "write_file"}, {"plugin:fs|a|b", true, "fs", "a|b"},
-      {"plugin:fs", true, "fs", ""},                      {"set_window_colors", false, "", ""},
-      {"Plugin:fs|x", false, "", ""},
+      {"plugin:fs", true, "fs", ""},                      {"set_window_colors", false, "", "set_window_colors"},
+      {"Plugin:fs|x", false, "", "Plugin:fs|x"},          {"plugin:|x", true, "", "x"},
   };
   for (const auto& c : cases) {
-    const auto split = split_service_command(c.name);
-    ASSERT_EQ(split.has_value(), c.is_service) << c.name;
-    if (!split) continue;
-    EXPECT_EQ(split->service, c.service);
-    EXPECT_EQ(split->command, c.command);
+    const auto split = core::parse_command_name(c.name);
+    EXPECT_EQ(split.names_service, c.is_service) << c.name;
+    EXPECT_EQ(split.service, c.service) << c.name;
+    EXPECT_EQ(split.command, c.command) << c.name;
   }
 }
 

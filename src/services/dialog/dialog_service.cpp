@@ -32,7 +32,7 @@ bool DialogService::handle(platform::MainThread main, const std::string& command
   if (command == "save") {
     auto responder = request.responder;
     context_->dialogs.show_save(
-        main, *request.caller.window, save_request_from(args ? *args : nlohmann::json()),
+        main, *request.window, save_request_from(args ? *args : nlohmann::json()),
         [this, responder](platform::MainThread, std::optional<std::filesystem::path> chosen) {
           if (!chosen) {
             responder->resolve(nullptr);
@@ -51,7 +51,7 @@ bool DialogService::handle(platform::MainThread main, const std::string& command
     if (args && args->is_object())
       if (const auto m = args->find("message"); m != args->end() && m->is_string()) text = m->get<std::string>();
     auto responder = request.responder;
-    context_->dialogs.show_message(main, *request.caller.window, std::move(text),
+    context_->dialogs.show_message(main, *request.window, std::move(text),
                                    [responder](platform::MainThread) { responder->resolve(nullptr); });
     return true;
   }
