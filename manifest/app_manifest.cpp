@@ -41,12 +41,14 @@ core::PackageInfo package_info() {
 
 platform::Icon default_window_icon() { return {window_icon_rgba, 32, 32}; }
 
-core::AppContext build_app_context(const AssetTableDescription& description) {
+Result<core::AppContext> build_app_context(const AssetTableDescription& description) {
   core::AppContext context;
   context.config = app_config();
   context.package = package_info();
   context.default_window_icon = default_window_icon();
-  context.access = access::make_access_policy();
+  auto access = access::make_access_policy();
+  if (!access) return std::move(access).error();
+  context.access = std::move(access).value();
   context.assets = std::make_unique<assets::EmbeddedAssets>(*description.table);
   return context;
 }

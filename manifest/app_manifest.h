@@ -17,7 +17,9 @@ struct AssetTableDescription {
   const assets::AssetTable* table = nullptr;
 };
 
-/// Builds the application context. Reads nothing from disk; fails only by running out of memory.
-[[nodiscard]] core::AppContext build_app_context(const AssetTableDescription& description);
+/// Builds the application context. Reads nothing from disk; fails only by running out of memory
+/// (it throws std::bad_alloc then) or when the compiled rules do not resolve, which permgen
+/// rules out at build time.
+[[nodiscard]] Result<core::AppContext> build_app_context(const AssetTableDescription& description);
 
 }  // namespace qs::manifest

@@ -21,10 +21,8 @@ class RulesRequestGate final : public core::RequestGate {
   RulesRequestGate(std::shared_ptr<const AccessRules> rules, std::string app_origin)
       : rules_(std::move(rules)), app_origin_(std::move(app_origin)) {}
 
-  std::optional<std::string> check(const std::string& command, const core::Caller& caller) const override {
-    const Decision decision = rules_->check(command, caller, app_origin_);
-    if (decision.admitted) return std::nullopt;
-    return decision.refusal;
+  std::optional<Error> check(const std::string& command, const core::Caller& caller) const override {
+    return rules_->check(command, caller, app_origin_).refusal;
   }
 
  private:
@@ -67,7 +65,7 @@ class RulesUrlGate final : public core::UrlGate {
 
 class RulesPolicy final : public core::AccessPolicy {
  public:
-  RulesPolicy() : rules_(AccessRules::build()) {}
+  explicit RulesPolicy(std::shared_ptr<const AccessRules> rules) : rules_(std::move(rules)) {}
   std::unique_ptr<core::RequestGate> request_gate(std::string app_origin) const override {
     return std::make_unique<RulesRequestGate>(rules_, std::move(app_origin));
   }
@@ -82,6 +80,10 @@ class RulesPolicy final : public core::AccessPolicy {
 
 }  // namespace
 
-std::shared_ptr<const core::AccessPolicy> make_access_policy() { return std::make_shared<RulesPolicy>(); }
+Result<std::shared_ptr<const core::AccessPolicy>> make_access_policy() {
+  auto rules = AccessRules::build();
+  if (!rules) return std::move(rules).error();
+  return std::shared_ptr<const core::AccessPolicy>(std::make_shared<RulesPolicy>(std::move(rules).value()));
+}
 
 }  // namespace qs::access

@@ -10,6 +10,6 @@
 namespace qs::access {
 
 /// The rules compiled into this executable, behind the framework's gates.
-[[nodiscard]] std::shared_ptr<const core::AccessPolicy> make_access_policy();
+[[nodiscard]] Result<std::shared_ptr<const core::AccessPolicy>> make_access_policy();
 
 }  // namespace qs::access

@@ -20,9 +20,11 @@ bool context_matches(const RuleEntry& entry, bool local, std::string_view page_u
 
 }  // namespace
 
-std::shared_ptr<const AccessRules> AccessRules::build() {
+Result<std::shared_ptr<const AccessRules>> AccessRules::build() {
   const Catalog& catalog = compiled_catalog();
-  return assemble(catalog, resolve_grants(catalog, compiled_grants()));
+  auto resolved = resolve_grants(catalog, compiled_grants());
+  if (!resolved) return std::move(resolved).error();
+  return assemble(catalog, std::move(resolved).value());
 }
 
 std::shared_ptr<const AccessRules> AccessRules::assemble(const Catalog& catalog, ResolvedRules rules,
@@ -53,10 +55,8 @@ Decision AccessRules::check(std::string_view command, const Caller& caller, std:
   }
   const bool names_service = core::parse_command_name(command).names_service;
   if ((names_service || app_manifest_) && command != channel_data_command && decision.entries.empty()) {
-    decision.refusal = "Command " + std::string(command) + " not allowed by ACL";
-    return decision;
+    decision.refusal = Error{"Command " + std::string(command) + " not allowed by ACL"};
   }
-  decision.admitted = true;
   return decision;
 }
 

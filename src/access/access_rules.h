@@ -3,7 +3,7 @@
 // How the host uses it:
 //   auto rules = AccessRules::build();                      // once, on the context thread
 //   Decision d = rules->check(name, caller, app_address);   // bridge, main thread, every request
-//   if (!d.admitted) answer_error(d.refusal);               // "Command <name> not allowed by ACL"
+//   if (d.refusal) answer_error(*d.refusal);                // "Command <name> not allowed by ACL"
 //   else run the command, handing it d.entries (its command scopes come from them);
 //   FileAccess files(*rules, folders, runtime_scope);       // file service, once
 //   files.admits(joined_path, d.entries);                   // before touching the disk
@@ -38,15 +38,15 @@ using core::Caller;
 inline constexpr std::string_view channel_data_command = "plugin:__HOSTKIT_CHANNEL__|fetch";
 
 struct [[nodiscard]] Decision {
-  bool admitted = false;
   std::vector<const RuleEntry*> entries;  // the admitting entries, in list order
-  std::string refusal;                    // set when refused; the text the page's promise rejects with
+  std::optional<Error> refusal;           // set when refused; the text the page's promise rejects with
+  [[nodiscard]] bool admitted() const noexcept { return !refusal; }
 };
 
 class AccessRules {
  public:
   // The compiled catalog with the compiled grants of the window `main` resolved against it.
-  [[nodiscard]] static std::shared_ptr<const AccessRules> build();
+  [[nodiscard]] static Result<std::shared_ptr<const AccessRules>> build();
   // Rules assembled from parts, for other grants than the compiled ones; `catalog` must outlive
   // the rules (the compiled one is static).
   [[nodiscard]] static std::shared_ptr<const AccessRules> assemble(const Catalog& catalog, ResolvedRules rules,

@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 
 #include "access/catalog.h"
 #include "access/glob.h"
+#include "base/error.h"
 
 namespace qs::access {
 
@@ -44,17 +44,12 @@ struct ResolvedRules {
   std::map<std::string, Scope, std::less<>> global_scopes;  // by service name
 };
 
-// A grant that names nothing, a set that contains itself, or a label pattern that does not
-// parse. The compiled description is checked by permgen, so the compiled grant never throws.
-class RulesError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // Expands every granted identifier until only permissions remain, in grant order: each allowed
 // command adds one entry per context to its key, each denied command likewise to the denied
 // map; a permission's scope values go to its service's global scope when it has no commands,
-// else to a command scope that its entries select.
-[[nodiscard]] ResolvedRules resolve_grants(const Catalog& catalog, std::span<const Grant> grants);
+// else to a command scope that its entries select. Fails on a grant that names nothing, a set
+// that contains itself, or a pattern that does not parse; permgen checks the compiled
+// description, so the compiled grant never fails.
+[[nodiscard]] Result<ResolvedRules> resolve_grants(const Catalog& catalog, std::span<const Grant> grants);
 
 }  // namespace qs::access

@@ -44,13 +44,13 @@ std::string bridge_script(std::string_view key) {
   return replace_all(replace_all(std::string(bridge_js), "@INVOKE_KEY@", key), "@ENDPOINT@", endpoint);
 }
 
-std::variant<ParsedRequest, std::string> parse_request(std::string_view uri, const platform::Headers& headers,
-                                                       std::span<const std::uint8_t> body) {
+Result<ParsedRequest> parse_request(std::string_view uri, const platform::Headers& headers,
+                                    std::span<const std::uint8_t> body) {
   std::string_view path = assets::url_path(uri);
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   ParsedRequest parsed;
   parsed.command = core::percent_decode(path);
-  if (parsed.command.empty()) return std::string("missing command name");
+  if (parsed.command.empty()) return Error{"missing command name"};
 
   const std::string* type = platform::find_header(headers, "Content-Type");
   if (type && type->rfind("application/octet-stream", 0) == 0) {
@@ -62,7 +62,7 @@ std::variant<ParsedRequest, std::string> parse_request(std::string_view uri, con
     return parsed;
   }
   auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-  if (json.is_discarded()) return std::string("invalid JSON in the request arguments");
+  if (json.is_discarded()) return Error{"invalid JSON in the request arguments"};
   parsed.payload = std::move(json);
   return parsed;
 }
@@ -77,15 +77,15 @@ void IpcRouter::handle(platform::MainThread main, std::shared_ptr<platform::Sche
   if (!key || !same_key(*key, key_)) {
     std::fprintf(stderr, "quillstreak: refused a page request without the host's key (%s)\n",
                  request->uri().c_str());
-    responder->reject("invalid request key");
+    responder->reject({"invalid request key"});
     return;
   }
   auto parsed = parse_request(request->uri(), request->headers(), request->body());
-  if (auto* error = std::get_if<std::string>(&parsed)) {
-    responder->reject(*error);
+  if (!parsed) {
+    responder->reject(parsed.error());
     return;
   }
-  auto& wire = std::get<ParsedRequest>(parsed);
+  auto& wire = *parsed;
 
   core::Request call;
   call.command = std::move(wire.command);
@@ -94,7 +94,7 @@ void IpcRouter::handle(platform::MainThread main, std::shared_ptr<platform::Sche
   call.responder = responder;
   platform::WebView* view = request->web_view();
   if (!view) {
-    responder->reject("request from an unknown web view");
+    responder->reject({"request from an unknown web view"});
     return;
   }
   call.window = &view->window();
@@ -108,14 +108,14 @@ void IpcRouter::handle(platform::MainThread main, std::shared_ptr<platform::Sche
   if (name.names_service) {
     const auto service = services_.find(name.service);
     if (service == services_.end()) {
-      responder->reject("plugin " + std::string(name.service) + " not found");
+      responder->reject({"plugin " + std::string(name.service) + " not found"});
       return;
     }
     const std::string command(name.command);  // `call` may be moved away by the service
-    if (!service->second->handle(main, command, call)) responder->reject("command " + command + " not found");
+    if (!service->second->handle(main, command, call)) responder->reject({"command " + command + " not found"});
     return;
   }
-  if (!dispatcher_ || !dispatcher_(main, call)) responder->reject("command " + call.command + " not found");
+  if (!dispatcher_ || !dispatcher_(main, call)) responder->reject({"command " + call.command + " not found"});
 }
 
 }  // namespace qs::bridge

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "core/application.h"
 #include "core/gates.h"
@@ -19,14 +18,13 @@ namespace qs::bridge {
 /// The bridge script for a page, with the per-start key and the request endpoint filled in.
 [[nodiscard]] std::string bridge_script(std::string_view key);
 
-/// A request as it came off the wire, before any check. Texts are the refusals the page sees.
+/// A request as it came off the wire, before any check. Errors are the refusals the page sees.
 struct ParsedRequest {
   std::string command;
   core::Payload payload;
 };
-[[nodiscard]] std::variant<ParsedRequest, std::string> parse_request(std::string_view uri,
-                                                                   const platform::Headers& headers,
-                                                                   std::span<const std::uint8_t> body);
+[[nodiscard]] Result<ParsedRequest> parse_request(std::string_view uri, const platform::Headers& headers,
+                                                  std::span<const std::uint8_t> body);
 
 class IpcRouter {
  public:

@@ -23,10 +23,10 @@ Builder::Builder() {
   }
 }
 
-std::optional<std::string> Builder::add_service(std::unique_ptr<Service> service) {
+std::optional<Error> Builder::add_service(std::unique_ptr<Service> service) {
   const std::string_view name = service->name();
   if (name == "core" || name == kFrameworkName)
-    return "a service may not be named \"" + std::string(name) + "\": the name is reserved";
+    return Error{"a service may not be named \"" + std::string(name) + "\": the name is reserved"};
   services_.push_back(std::move(service));
   return std::nullopt;
 }
@@ -42,19 +42,18 @@ Application::~Application() {
   router_.reset();
 }
 
-std::variant<std::unique_ptr<Application>, std::string> Application::build(Builder builder, AppContext context,
-                                                                           HostOptions options) {
+Result<std::unique_ptr<Application>> Application::build(Builder builder, AppContext context, HostOptions options) {
   std::unique_ptr<Application> app(new Application(std::move(builder), std::move(context), options));
   auto web_data = app->folders_.web_view_data();
   auto web_cache = app->folders_.web_view_cache();
-  if (!web_data || !web_cache) return std::string("the user's data folders cannot be determined");
-  if (!app->context_.assets) return std::string("the application context carries no assets");
-  if (!app->context_.access) return std::string("the application context carries no access rules");
+  if (!web_data || !web_cache) return Error{"the user's data folders cannot be determined"};
+  if (!app->context_.assets) return Error{"the application context carries no assets"};
+  if (!app->context_.access) return Error{"the application context carries no access rules"};
 
   // The windowing and web-view runtime lives on the calling thread, which is the main thread.
   auto made = platform::make_backend({*web_data, *web_cache, options.automation});
-  if (!made.backend) return made.error;
-  app->backend_ = std::move(made.backend);
+  if (!made) return std::move(made).error();
+  app->backend_ = std::move(made).value();
   const auto main = platform::MainThread::adopt();
 
   // Shared state the services use: the request gate and the two scopes.
@@ -104,7 +103,7 @@ std::variant<std::unique_ptr<Application>, std::string> Application::build(Build
   return app;
 }
 
-std::optional<std::string> Application::setup(platform::MainThread main) {
+std::optional<Error> Application::setup(platform::MainThread main) {
   for (const auto& config : context_.config.windows) {
     if (!config.create) continue;
     platform::WindowSpec spec;

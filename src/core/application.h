@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "core/app_context.h"
@@ -39,8 +38,8 @@ class Builder {
   /// Draws the per-start key from the system's random source.
   Builder();
 
-  /// Fails with a text when the service's name is reserved.
-  [[nodiscard]] std::optional<std::string> add_service(std::unique_ptr<Service> service);
+  /// Fails when the service's name is reserved.
+  [[nodiscard]] std::optional<Error> add_service(std::unique_ptr<Service> service);
   void set_dispatcher(AppCommandDispatcher dispatcher) { dispatcher_ = std::move(dispatcher); }
   [[nodiscard]] const std::string& invoke_key() const { return key_; }
 
@@ -60,14 +59,13 @@ struct HostOptions {
 
 class Application {
  public:
-  /// Step "build the application": manager, web-view runtime, services. A text on failure.
-  static std::variant<std::unique_ptr<Application>, std::string> build(Builder builder, AppContext context,
-                                                                       HostOptions options = {});
+  /// Step "build the application": manager, web-view runtime, services.
+  [[nodiscard]] static Result<std::unique_ptr<Application>> build(Builder builder, AppContext context,
+                                                                  HostOptions options = {});
   ~Application();
 
-  /// Creates every configured window whose create flag is set and runs the set-up steps. A text
-  /// on failure.
-  [[nodiscard]] std::optional<std::string> setup(platform::MainThread);
+  /// Creates every configured window whose create flag is set and runs the set-up steps.
+  [[nodiscard]] std::optional<Error> setup(platform::MainThread);
   /// Runs the event loop until the last window has closed.
   void run(platform::MainThread);
 

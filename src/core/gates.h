@@ -14,8 +14,8 @@ namespace qs::core {
 class RequestGate {
  public:
   virtual ~RequestGate() = default;
-  /// Nothing when the request may go on; otherwise the refusal text the page receives.
-  [[nodiscard]] virtual std::optional<std::string> check(const std::string& command, const Caller& caller) const = 0;
+  /// Nothing when the request may go on; otherwise the refusal the page receives.
+  [[nodiscard]] virtual std::optional<Error> check(const std::string& command, const Caller& caller) const = 0;
 };
 
 class FileScopeGate {

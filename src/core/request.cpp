@@ -48,8 +48,8 @@ void Responder::resolve_bytes(std::vector<std::uint8_t> bytes) {
   deliver(make_response(200, "application/octet-stream", std::move(bytes)));
 }
 
-void Responder::reject(const std::string& text) {
-  deliver(make_response(400, "text/plain; charset=utf-8", {text.begin(), text.end()}));
+void Responder::reject(const Error& error) {
+  deliver(make_response(400, "text/plain; charset=utf-8", {error.text.begin(), error.text.end()}));
 }
 
 }  // namespace qs::core

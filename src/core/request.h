@@ -33,7 +33,7 @@ class Responder {
 
   void resolve(const nlohmann::json& value);
   void resolve_bytes(std::vector<std::uint8_t> bytes);
-  void reject(const std::string& text);
+  void reject(const Error& error);
   [[nodiscard]] bool answered() const { return answered_.load(); }
 
  private:

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "platform/main_thread.h"
 
 namespace qs::platform {
@@ -157,17 +158,13 @@ class Backend {
   virtual bool iterate(MainThread, bool may_block) = 0;
 
   [[nodiscard]] virtual DialogProvider& native_dialogs() = 0;
-  /// Opens an address with the system's default handler, without a shell. Error text on failure.
-  [[nodiscard]] virtual std::optional<std::string> open_uri(MainThread, const std::string& uri) = 0;
+  /// Opens an address with the system's default handler, without a shell.
+  [[nodiscard]] virtual std::optional<Error> open_uri(MainThread, const std::string& uri) = 0;
 };
 
-/// Creates the backend on the calling thread, which becomes the main thread. Fails (returns an
-/// error text) when there is no display.
-struct BackendOrError {
-  std::unique_ptr<Backend> backend;
-  std::string error;
-};
-[[nodiscard]] BackendOrError make_backend(const BackendOptions& options);
+/// Creates the backend on the calling thread, which becomes the main thread. Fails when there is
+/// no display.
+[[nodiscard]] Result<std::unique_ptr<Backend>> make_backend(const BackendOptions& options);
 
 /// The user's folders of the given kind (on Linux the XDG base directories); nothing when the
 /// system cannot say. Resolution creates nothing.

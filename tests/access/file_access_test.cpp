@@ -19,7 +19,7 @@ FolderMap linux_folders() {
 }
 
 const std::shared_ptr<const AccessRules>& built() {
-  static const auto rules = AccessRules::build();
+  static const auto rules = AccessRules::build().value();
   return rules;
 }
 
@@ -69,7 +69,7 @@ TEST_P(RuleScope, AdmitsTheApplicationFoldersAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(Paths, RuleScope, testing::ValuesIn(rule_scope_cases()));
 
 TEST(FileAccess, RemovingTheDuplicateFileValuesChangesNoDecision) {
-  ResolvedRules once = resolve_grants(compiled_catalog(), compiled_grants());
+  ResolvedRules once = resolve_grants(compiled_catalog(), compiled_grants()).value();
   auto& allow = once.global_scopes.at("fs").allow;
   ASSERT_EQ(allow.size(), 20u);
   allow.resize(10);
@@ -146,12 +146,12 @@ TEST(FileAccess, CommandScopesOfTheAdmittingEntriesCount) {
   const std::string_view ids[] = {"demo:allow-box-read", "demo:scope-shared"};
   const Grant grant{fixture::main_window, {}, true, {}, ids};
   const auto rules =
-      AccessRules::assemble(fixture::catalog, resolve_grants(fixture::catalog, std::span(&grant, 1)));
+      AccessRules::assemble(fixture::catalog, resolve_grants(fixture::catalog, std::span(&grant, 1)).value());
   const RuntimeFileScope runtime;
   const FileAccess files(*rules, linux_folders(), runtime);
   const Decision d = rules->check("plugin:demo|read", {"main", "main", "quillstreak://localhost/"},
                                   "quillstreak://localhost");
-  ASSERT_TRUE(d.admitted);
+  ASSERT_TRUE(d.admitted());
   EXPECT_TRUE(files.admits("/box/a/b", d.entries));
   EXPECT_FALSE(files.admits("/box/a/b"));
   EXPECT_FALSE(files.admits("/box/secret", d.entries));

@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string uri = "quillstreak-ipc://localhost/" + std::string(parts[0]);
   const auto body = std::span(reinterpret_cast<const std::uint8_t*>(parts[3].data()), parts[3].size());
   auto parsed = qs::bridge::parse_request(uri, headers, body);
-  auto* request = std::get_if<qs::bridge::ParsedRequest>(&parsed);
-  if (!request) return 0;
+  if (!parsed) return 0;
+  auto* request = &*parsed;
 
   qs::core::Request call;
   call.command = request->command;
@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const qs::core::AppFolders folders("com.vorn.quillstreak");
   static RootScope scope;
   const auto checked = qs::services::fs::check_path(call, folders, scope);
-  if (const auto* ok = std::get_if<qs::services::fs::CheckedPath>(&checked)) {
+  if (checked) {
+    const auto* ok = &*checked;
     const std::string resolved = ok->resolved.string();
     if (resolved.rfind("/tmp/fuzz-root/", 0) != 0) std::abort();
     for (const auto& segment : ok->requested)

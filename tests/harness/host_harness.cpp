@@ -37,11 +37,13 @@ HostHarness::HostHarness(Options options) {
       observe(request);
       return dispatch_app_command(main, request);
     });
-  auto built = core::Application::build(std::move(builder), manifest::build_app_context(description), host);
-  if (auto* error = std::get_if<std::string>(&built)) throw std::runtime_error(*error);
-  app_ = std::get<std::unique_ptr<core::Application>>(std::move(built));
+  auto context = manifest::build_app_context(description);
+  if (!context) throw std::runtime_error(context.error().text);
+  auto built = core::Application::build(std::move(builder), std::move(context).value(), host);
+  if (!built) throw std::runtime_error(built.error().text);
+  app_ = std::move(built).value();
   dialogs_.backend_ = &app_->backend();
-  if (auto error = app_->setup(platform::MainThread::adopt())) throw std::runtime_error(*error);
+  if (auto error = app_->setup(platform::MainThread::adopt())) throw std::runtime_error(error->text);
   // Wait for the start page to have loaded, then for its bridge.
   const auto main = platform::MainThread::adopt();
   auto& view = window().web_view();

@@ -89,26 +89,26 @@ void GtkBackend::post(std::function<void(MainThread)> task) {
 
 bool GtkBackend::iterate(MainThread, bool may_block) { return gtk_main_iteration_do(may_block) == FALSE; }
 
-std::optional<std::string> GtkBackend::open_uri(MainThread, const std::string& uri) {
+std::optional<Error> GtkBackend::open_uri(MainThread, const std::string& uri) {
   GError* raw = nullptr;
   if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) return std::nullopt;
   gerror_ptr error(raw);
-  return std::string(error ? error->message : "cannot open address");
+  return Error{error ? error->message : "cannot open address"};
 }
 
 }  // namespace qs::platform::gtk
 
 namespace qs::platform {
 
-BackendOrError make_backend(const BackendOptions& options) {
+Result<std::unique_ptr<Backend>> make_backend(const BackendOptions& options) {
   (void)MainThread::adopt();
   // Mesa keeps its shader cache in a memory-mapped file below the user's cache folder; when that
   // disk is full, touching the mapping kills the page's process with SIGBUS, and the text being
   // written with it. Shaders are cheap to compile again, so the page's processes go without it
   // (unless the user chose otherwise).
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-  if (!gtk_init_check(nullptr, nullptr)) return {nullptr, "cannot open a display"};
-  return {std::make_unique<gtk::GtkBackend>(options), {}};
+  if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open a display"};
+  return std::unique_ptr<Backend>(std::make_unique<gtk::GtkBackend>(options));
 }
 
 }  // namespace qs::platform

@@ -78,7 +78,7 @@ class GtkBackend final : public Backend {
   void post(std::function<void(MainThread)> task) override;
   bool iterate(MainThread, bool may_block) override;
   DialogProvider& native_dialogs() override { return *dialogs_; }
-  std::optional<std::string> open_uri(MainThread, const std::string& uri) override;
+  std::optional<Error> open_uri(MainThread, const std::string& uri) override;
 
   // Called by the windows.
   void window_destroyed(GtkWindowImpl& window);

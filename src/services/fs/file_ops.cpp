@@ -15,7 +15,7 @@ namespace {
 
 std::string os_error(int error) { return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"; }
 
-OpError failure(const char* operation, const std::filesystem::path& shown, int error) {
+Error failure(const char* operation, const std::filesystem::path& shown, int error) {
   return {std::string("failed to ") + operation + " at path: " + shown.string() + " with error: " + os_error(error)};
 }
 
@@ -68,7 +68,7 @@ std::string temporary_name(const std::filesystem::path& target) {
 
 }  // namespace
 
-std::variant<std::vector<std::uint8_t>, OpError> read_whole_file(const std::filesystem::path& path,
+Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path,
                                                                const std::filesystem::path& shown) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return failure("open file", shown, errno);
@@ -88,7 +88,7 @@ std::variant<std::vector<std::uint8_t>, OpError> read_whole_file(const std::file
   return bytes;
 }
 
-std::optional<OpError> make_directory(const std::filesystem::path& path, bool recursive,
+std::optional<Error> make_directory(const std::filesystem::path& path, bool recursive,
                                       const std::filesystem::path& shown) {
   std::error_code ec;
   if (recursive) {
@@ -100,7 +100,7 @@ std::optional<OpError> make_directory(const std::filesystem::path& path, bool re
   return std::nullopt;
 }
 
-std::optional<OpError> write_whole_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+std::optional<Error> write_whole_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                         bool create, bool append, const std::filesystem::path& shown) {
   struct stat existing {};
   const bool exists = ::stat(path.c_str(), &existing) == 0;

@@ -7,19 +7,16 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "base/error.h"
 
 namespace qs::services::fs {
 
-struct OpError {
-  std::string text;
-};
+[[nodiscard]] Result<std::vector<std::uint8_t>> read_whole_file(const std::filesystem::path& path,
+                                                              const std::filesystem::path& shown);
 
-[[nodiscard]] std::variant<std::vector<std::uint8_t>, OpError> read_whole_file(const std::filesystem::path& path,
-                                                                             const std::filesystem::path& shown);
-
-[[nodiscard]] std::optional<OpError> make_directory(const std::filesystem::path& path, bool recursive,
+[[nodiscard]] std::optional<Error> make_directory(const std::filesystem::path& path, bool recursive,
                                                   const std::filesystem::path& shown);
 
 /// Replaces the file's content with `bytes` so that readers only ever see the old content or the
@@ -27,7 +24,7 @@ struct OpError {
 /// then renamed over the target. An interrupted or failed write leaves the previous file whole.
 /// The folder must exist. With `create` false a missing file is an error; with `append` the
 /// bytes are added to the end in place.
-[[nodiscard]] std::optional<OpError> write_whole_file(const std::filesystem::path& path,
+[[nodiscard]] std::optional<Error> write_whole_file(const std::filesystem::path& path,
                                                     std::span<const std::uint8_t> bytes, bool create, bool append,
                                                     const std::filesystem::path& shown);
 

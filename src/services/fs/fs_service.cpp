@@ -34,7 +34,7 @@ bool FsService::handle(platform::MainThread, const std::string& command, core::R
   } else if (command == "write_text_file" || command == "write_file") {
     op = Op::Write;
     if (!take_body(request)) {
-      request.responder->reject("unexpected invoke body");
+      request.responder->reject({"unexpected invoke body"});
       return true;
     }
   } else {
@@ -43,24 +43,24 @@ bool FsService::handle(platform::MainThread, const std::string& command, core::R
 
   context_->workers.queue([this, op, request = std::move(request)]() mutable {
     auto checked = check_path(request, context_->folders, context_->file_scope);
-    if (auto* refusal = std::get_if<Refusal>(&checked)) {
-      request.responder->reject(refusal->text);
+    if (!checked) {
+      request.responder->reject(checked.error());
       return;
     }
-    const auto& path = std::get<CheckedPath>(checked);
+    const auto& path = *checked;
     switch (op) {
       case Op::Read: {
         auto bytes = read_whole_file(path.resolved, path.requested);
-        if (auto* error = std::get_if<OpError>(&bytes)) {
-          request.responder->reject(error->text);
+        if (!bytes) {
+          request.responder->reject(bytes.error());
         } else {
-          request.responder->resolve_bytes(std::get<std::vector<std::uint8_t>>(std::move(bytes)));
+          request.responder->resolve_bytes(std::move(bytes).value());
         }
         return;
       }
       case Op::Mkdir:
         if (auto error = make_directory(path.resolved, path.options.recursive, path.requested)) {
-          request.responder->reject(error->text);
+          request.responder->reject(*error);
         } else {
           request.responder->resolve(nullptr);
         }
@@ -69,7 +69,7 @@ bool FsService::handle(platform::MainThread, const std::string& command, core::R
         const auto& body = std::get<core::RawBody>(request.payload).bytes;
         if (auto error = write_whole_file(path.resolved, body, path.options.create, path.options.append,
                                           path.requested)) {
-          request.responder->reject(error->text);
+          request.responder->reject(*error);
         } else {
           request.responder->resolve(nullptr);
         }

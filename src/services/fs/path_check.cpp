@@ -37,16 +37,16 @@ FileOptions options_from(const nlohmann::json& json) {
 
 }  // namespace
 
-std::variant<std::string, Refusal> request_path_text(const core::Request& request) {
+Result<std::string> request_path_text(const core::Request& request) {
   if (std::holds_alternative<core::RawBody>(request.payload)) {
     const std::string* header = platform::find_header(request.headers, "path");
-    if (!header) return Refusal{"missing file path"};
+    if (!header) return Error{"missing file path"};
     std::string decoded = core::percent_decode(*header);
-    if (!core::is_valid_utf8(decoded)) return Refusal{"path is not a valid UTF-8"};
+    if (!core::is_valid_utf8(decoded)) return Error{"path is not a valid UTF-8"};
     return decoded;
   }
   const nlohmann::json* path = member(request, "path");
-  if (!path || !path->is_string()) return Refusal{"invalid args `path`: expected a string"};
+  if (!path || !path->is_string()) return Error{"invalid args `path`: expected a string"};
   return path->get<std::string>();
 }
 
@@ -73,20 +73,20 @@ std::filesystem::path path_from_text(const std::string& text) {
   return std::filesystem::path(core::percent_decode(rest));
 }
 
-std::variant<CheckedPath, Refusal> check_path(const core::Request& request, const core::AppFolders& folders,
-                                              const core::FileScopeGate& scope) {
+Result<CheckedPath> check_path(const core::Request& request, const core::AppFolders& folders,
+                               const core::FileScopeGate& scope) {
   auto text = request_path_text(request);
-  if (auto* refusal = std::get_if<Refusal>(&text)) return std::move(*refusal);
-  const std::string path_text = std::get<std::string>(std::move(text));
+  if (!text) return std::move(text).error();
+  const std::string path_text = std::move(text).value();
   if (has_parent_segment(path_text))
-    return Refusal{"cannot traverse directory, rewrite the path without the use of `../`"};
+    return Error{"cannot traverse directory, rewrite the path without the use of `../`"};
 
   CheckedPath checked;
   checked.options = request_options(request);
   std::filesystem::path path = path_from_text(path_text);
   if (checked.options.base_dir) {
     const auto base = folders.base(*checked.options.base_dir);
-    if (!base) return Refusal{"unknown or unavailable base directory " + std::to_string(*checked.options.base_dir)};
+    if (!base) return Error{"unknown or unavailable base directory " + std::to_string(*checked.options.base_dir)};
     path = *base / path;
   }
   checked.requested = path;
@@ -96,7 +96,7 @@ std::variant<CheckedPath, Refusal> check_path(const core::Request& request, cons
   std::error_code ec;
   checked.resolved = path.is_absolute() ? std::filesystem::weakly_canonical(path, ec) : path;
   if (ec) checked.resolved = path.lexically_normal();
-  if (!path.is_absolute() || !scope.admits(checked.resolved)) return Refusal{"forbidden path: " + path.string()};
+  if (!path.is_absolute() || !scope.admits(checked.resolved)) return Error{"forbidden path: " + path.string()};
   return checked;
 }
 

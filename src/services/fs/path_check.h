@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
@@ -28,13 +27,9 @@ struct CheckedPath {
   FileOptions options;
 };
 
-struct Refusal {
-  std::string text;
-};
-
 /// The path text of a request: the argument record's `path`, or the percent-decoded `path`
 /// header of a raw body.
-[[nodiscard]] std::variant<std::string, Refusal> request_path_text(const core::Request& request);
+[[nodiscard]] Result<std::string> request_path_text(const core::Request& request);
 
 /// Reads the options: the argument record's `options`, or the JSON of the `options` header of a
 /// raw body, where a missing or invalid header (the text "undefined" included) means defaults.
@@ -44,8 +39,7 @@ struct Refusal {
 [[nodiscard]] std::filesystem::path path_from_text(const std::string& text);
 
 /// The whole check. `forbidden path: …`, the ".." text and the header texts as the page sees them.
-[[nodiscard]] std::variant<CheckedPath, Refusal> check_path(const core::Request& request,
-                                                               const core::AppFolders& folders,
-                                                               const core::FileScopeGate& scope);
+[[nodiscard]] Result<CheckedPath> check_path(const core::Request& request, const core::AppFolders& folders,
+                                             const core::FileScopeGate& scope);
 
 }  // namespace qs::services::fs
