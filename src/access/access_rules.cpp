@@ -54,7 +54,7 @@ Decision AccessRules::check(std::string_view command, const Caller& caller, std:
     decision.entries = resolve_access(command, caller, local);
   }
   const bool names_service = core::parse_command_name(command).names_service;
-  if ((names_service || app_manifest_) && command != channel_data_command && decision.entries.empty()) {
+  if ((names_service || app_manifest_) && command != kChannelDataCommand && decision.entries.empty()) {
     decision.refusal = Error{"Command " + std::string(command) + " not allowed by ACL"};
   }
   return decision;

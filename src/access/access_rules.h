@@ -34,8 +34,8 @@ namespace qs::access {
 
 using core::Caller;
 
-// The bridge's own request for the data of a channel; the rules never refuse it.
-inline constexpr std::string_view channel_data_command = "plugin:__HOSTKIT_CHANNEL__|fetch";
+/// The bridge's own request for the data of a channel; the rules never refuse it.
+inline constexpr std::string_view kChannelDataCommand = "plugin:__HOSTKIT_CHANNEL__|fetch";
 
 struct [[nodiscard]] Decision {
   std::vector<const RuleEntry*> entries;  // the admitting entries, in list order
@@ -45,28 +45,28 @@ struct [[nodiscard]] Decision {
 
 class AccessRules {
  public:
-  // The compiled catalog with the compiled grants of the window `main` resolved against it.
+  /// The compiled catalog with the compiled grants of the window `main` resolved against it.
   [[nodiscard]] static Result<std::shared_ptr<const AccessRules>> build();
-  // Rules assembled from parts, for other grants than the compiled ones; `catalog` must outlive
-  // the rules (the compiled one is static).
+  /// Rules assembled from parts, for other grants than the compiled ones; `catalog` must outlive
+  /// the rules (the compiled one is static).
   [[nodiscard]] static std::shared_ptr<const AccessRules> assemble(const Catalog& catalog, ResolvedRules rules,
                                                                    bool app_manifest = false);
 
-  // `app_address` is the application's own page address, "quillstreak://localhost"; a page with
-  // the same scheme, host and port is local.
+  /// `app_address` is the application's own page address, "quillstreak://localhost"; a page with
+  /// the same scheme, host and port is local.
   Decision check(std::string_view command, const Caller& caller, std::string_view app_address) const;
 
-  // A service's global scope converted into the service's entry type, converted once per type
-  // and cached; null when the service has none. `Entry` provides
-  // `static Entry from_scope(const Scope&)`, which must not call back into these rules.
+  /// A service's global scope converted into the service's entry type, converted once per type
+  /// and cached; null when the service has none. `Entry` provides
+  /// `static Entry from_scope(const Scope&)`, which must not call back into these rules.
   template <class Entry>
   [[nodiscard]] std::shared_ptr<const Entry> global_scope_as(std::string_view service) const;
-  // The command scope selected by an admitting entry's scope number, likewise.
+  /// The command scope selected by an admitting entry's scope number, likewise.
   template <class Entry>
   [[nodiscard]] std::shared_ptr<const Entry> command_scope_as(std::uint64_t scope_id) const;
 
-  // The link opener's test of an address against the "opener" global scope and the command
-  // scopes of the admitting entries. The caller answers a refusal with "Not allowed to open url ".
+  /// The link opener's test of an address against the "opener" global scope and the command
+  /// scopes of the admitting entries. The caller answers a refusal with "Not allowed to open url ".
   [[nodiscard]] bool url_allowed(std::string_view url, std::span<const RuleEntry* const> admitting = {}) const;
 
   [[nodiscard]] const Catalog& catalog() const noexcept { return catalog_; }

@@ -7,7 +7,7 @@
 namespace qs::access {
 namespace {
 
-constexpr std::string_view file_service = "fs";
+constexpr std::string_view kFileService = "fs";
 
 bool is_plain_absolute(std::string_view path) {
   if (!path.starts_with('/')) return false;
@@ -22,7 +22,7 @@ bool is_plain_absolute(std::string_view path) {
 }
 
 CompiledPathScope compile_global(const AccessRules& rules, const FolderMap& folders) {
-  const auto patterns = rules.global_scope_as<PathPatterns>(file_service);
+  const auto patterns = rules.global_scope_as<PathPatterns>(kFileService);
   return patterns ? CompiledPathScope(*patterns, folders) : CompiledPathScope();
 }
 

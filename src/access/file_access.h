@@ -23,7 +23,7 @@ namespace qs::access {
 
 class FileAccess {
  public:
-  // Keeps references to `rules` and `runtime`, which must outlive it.
+  /// Keeps references to `rules` and `runtime`, which must outlive it.
   FileAccess(const AccessRules& rules, FolderMap folders, const RuntimeFileScope& runtime);
 
   [[nodiscard]] bool admits(const std::filesystem::path& path,
@@ -37,7 +37,7 @@ class FileAccess {
   CompiledPathScope global_;
 };
 
-// "forbidden path: " followed by the path.
+/// "forbidden path: " followed by the path.
 [[nodiscard]] std::string forbidden_path_text(std::string_view path);
 
 }  // namespace qs::access

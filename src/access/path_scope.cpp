@@ -30,7 +30,7 @@ std::vector<Glob> compile_all(const std::set<std::string>& patterns, const Folde
   for (const auto& pattern : patterns) {
     const auto expanded = expand_folder_variable(pattern, folders);
     if (!expanded) continue;
-    if (auto glob = Glob::compile(*expanded, GlobMode::path)) out.push_back(std::move(*glob));
+    if (auto glob = Glob::compile(*expanded, GlobMode::Path)) out.push_back(std::move(*glob));
   }
   return out;
 }

@@ -51,7 +51,7 @@ class Expander {
 Result<std::vector<Glob>> compile_labels(NameList patterns) {
   std::vector<Glob> out;
   for (const auto p : patterns) {
-    auto glob = Glob::compile(p, GlobMode::text);
+    auto glob = Glob::compile(p, GlobMode::Text);
     if (!glob) return Error{"label pattern \"" + std::string(p) + "\" does not parse"};
     out.push_back(std::move(*glob));
   }
@@ -67,7 +67,7 @@ Result<std::vector<RuleEntry>> entry_templates(const Grant& grant) {
   std::vector<RuleEntry> out;
   if (grant.local) out.push_back({std::nullopt, *windows, *webviews, std::nullopt});
   for (const auto url : grant.remote_urls) {
-    auto glob = Glob::compile(url, GlobMode::text);
+    auto glob = Glob::compile(url, GlobMode::Text);
     if (!glob) return Error{"remote URL pattern \"" + std::string(url) + "\" does not parse"};
     out.push_back({std::move(*glob), *windows, *webviews, std::nullopt});
   }

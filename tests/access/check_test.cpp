@@ -118,8 +118,8 @@ TEST(Check, ScopeNamesListedAsCommandsPassTheRules) {
 
 TEST(Check, ChannelDataIsNeverRefused) {
   const Caller stranger{"other", "other", "https://evil.example/"};
-  EXPECT_TRUE(rules().check(channel_data_command, stranger, app_address).admitted());
-  EXPECT_TRUE(fixture_rules({}, {}, true)->check(channel_data_command, stranger, app_address).admitted());
+  EXPECT_TRUE(rules().check(kChannelDataCommand, stranger, app_address).admitted());
+  EXPECT_TRUE(fixture_rules({}, {}, true)->check(kChannelDataCommand, stranger, app_address).admitted());
 }
 
 TEST(Check, WithAnApplicationManifestAppCommandsNeedAKeyToo) {

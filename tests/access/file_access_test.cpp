@@ -163,7 +163,7 @@ TEST(FileAccess, GrantsAreAnnouncedAndListenersMayReadTheScope) {
   RuntimeFileScope runtime;
   std::vector<std::string> heard;
   const auto id = runtime.listen([&](const RuntimeFileScope::Event& e) {
-    EXPECT_EQ(e.change, RuntimeFileScope::Change::allowed);
+    EXPECT_EQ(e.change, RuntimeFileScope::Change::Allowed);
     EXPECT_TRUE(runtime.is_allowed(e.path.native()));
     heard.push_back(e.path.native());
   });
