@@ -1,5 +1,6 @@
 // Everything that describes the application, compiled into the program: identity, the window,
-// bundle and build settings, the window icon, and the context built from them.
+// the window icon, and the context built from them. (The installer's bundle settings and the
+// development server belong to build set-ups this repository does not have.)
 #pragma once
 
 #include "assets/asset_table.h"
@@ -8,7 +9,6 @@
 namespace qs::manifest {
 
 [[nodiscard]] core::AppConfig app_config();
-[[nodiscard]] core::PackageInfo package_info();
 [[nodiscard]] platform::Icon default_window_icon();
 
 /// What start-up hands to the context thread: the embedded asset table with its index, its

@@ -112,13 +112,10 @@ std::optional<Error> Application::setup(platform::MainThread main) {
     spec.width = config.width;
     spec.height = config.height;
     spec.resizable = config.resizable;
-    spec.maximizable = config.maximizable;
-    spec.minimizable = config.minimizable;
     spec.closable = config.closable;
     spec.decorated = config.decorations;
     spec.visible = config.visible;
     spec.focused = config.focus;
-    spec.zoom_hotkeys = config.zoom_hotkeys;
     spec.icon = context_.default_window_icon;
     spec.start_url = app_origin() + "/" + config.url;
     windows_[config.label] = &backend_->create_window(main, spec);

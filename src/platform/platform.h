@@ -94,13 +94,10 @@ struct WindowSpec {
   double width = 800;   // logical pixels of the content area
   double height = 600;
   bool resizable = true;
-  bool maximizable = true;
-  bool minimizable = true;
   bool closable = true;
   bool decorated = true;
   bool visible = true;
   bool focused = true;
-  bool zoom_hotkeys = false;
   std::optional<Icon> icon;
   std::string start_url;
 };
