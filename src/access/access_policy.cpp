@@ -16,13 +16,30 @@ std::filesystem::path resolved_folder(const core::AppFolders& folders, core::Bas
   return ec ? *base : canonical;
 }
 
+// The admitting entries point into the rules, which every gate keeps alive.
+class RuleAdmission final : public core::Admission {
+ public:
+  explicit RuleAdmission(std::vector<const RuleEntry*> admitting) : entries(std::move(admitting)) {}
+  const std::vector<const RuleEntry*> entries;
+};
+
+std::span<const RuleEntry* const> entries_of(const core::Admission* admission) {
+  const auto* ours = dynamic_cast<const RuleAdmission*>(admission);
+  if (!ours) return {};
+  return ours->entries;
+}
+
 class RulesRequestGate final : public core::RequestGate {
  public:
   RulesRequestGate(std::shared_ptr<const AccessRules> rules, std::string app_origin)
       : rules_(std::move(rules)), app_origin_(std::move(app_origin)) {}
 
-  std::optional<Error> check(const std::string& command, const core::Caller& caller) const override {
-    return rules_->check(command, caller, app_origin_).refusal;
+  Result<std::shared_ptr<const core::Admission>> check(const std::string& command,
+                                                       const core::Caller& caller) const override {
+    Decision decision = rules_->check(command, caller, app_origin_);
+    if (decision.refusal) return std::move(*decision.refusal);
+    if (decision.entries.empty()) return std::shared_ptr<const core::Admission>();
+    return std::shared_ptr<const core::Admission>(std::make_shared<RuleAdmission>(std::move(decision.entries)));
   }
 
  private:
@@ -42,7 +59,9 @@ class RulesFileScope final : public core::FileScopeGate {
                                  resolved_folder(folders, core::BaseDirectory::AppLog)},
                runtime_) {}
 
-  bool admits(const std::filesystem::path& path) const override { return files_.admits(path); }
+  bool admits(const std::filesystem::path& path, const core::Admission* admission) const override {
+    return files_.admits(path, entries_of(admission));
+  }
   void allow_file(const std::filesystem::path& path) override { runtime_.allow_file(path); }
   void allow_directory(const std::filesystem::path& path, bool recursive) override {
     runtime_.allow_directory(path, recursive);
@@ -57,7 +76,9 @@ class RulesFileScope final : public core::FileScopeGate {
 class RulesUrlGate final : public core::UrlGate {
  public:
   explicit RulesUrlGate(std::shared_ptr<const AccessRules> rules) : rules_(std::move(rules)) {}
-  bool admits(std::string_view url) const override { return rules_->url_allowed(url); }
+  bool admits(std::string_view url, const core::Admission* admission) const override {
+    return rules_->url_allowed(url, entries_of(admission));
+  }
 
  private:
   std::shared_ptr<const AccessRules> rules_;
@@ -83,7 +104,11 @@ class RulesPolicy final : public core::AccessPolicy {
 Result<std::shared_ptr<const core::AccessPolicy>> make_access_policy() {
   auto rules = AccessRules::build();
   if (!rules) return std::move(rules).error();
-  return std::shared_ptr<const core::AccessPolicy>(std::make_shared<RulesPolicy>(std::move(rules).value()));
+  return make_access_policy(std::move(rules).value());
+}
+
+std::shared_ptr<const core::AccessPolicy> make_access_policy(std::shared_ptr<const AccessRules> rules) {
+  return std::make_shared<RulesPolicy>(std::move(rules));
 }
 
 }  // namespace qs::access

@@ -5,11 +5,14 @@
 
 #include <memory>
 
+#include "access/access_rules.h"
 #include "core/app_context.h"
 
 namespace qs::access {
 
 /// The rules compiled into this executable, behind the framework's gates.
 [[nodiscard]] Result<std::shared_ptr<const core::AccessPolicy>> make_access_policy();
+/// Other rules behind the same gates.
+[[nodiscard]] std::shared_ptr<const core::AccessPolicy> make_access_policy(std::shared_ptr<const AccessRules> rules);
 
 }  // namespace qs::access

@@ -99,10 +99,12 @@ void IpcRouter::handle(platform::MainThread main, std::shared_ptr<platform::Sche
   }
   call.window = &view->window();
   call.caller = {call.window->label(), view->label(), view->uri(main)};
-  if (auto refusal = gate_.check(call.command, call.caller)) {
-    responder->reject(*refusal);
+  auto admission = gate_.check(call.command, call.caller);
+  if (!admission) {
+    responder->reject(admission.error());
     return;
   }
+  call.admission = std::move(admission).value();
 
   const core::CommandName name = core::parse_command_name(call.command);
   if (name.names_service) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/caller.h"
+#include "core/gates.h"
 #include "platform/platform.h"
 
 namespace qs::core {
@@ -49,6 +50,8 @@ struct Request {
   Payload payload;
   platform::Headers headers;
   Caller caller;
+  /// What admitted the request; the scope gates read it.
+  std::shared_ptr<const Admission> admission;
   /// The window of the calling web view: where dialogs open and what the frame colour paints.
   platform::Window* window = nullptr;
   std::shared_ptr<Responder> responder;

@@ -15,7 +15,7 @@ namespace {
 
 class RootScope final : public qs::core::FileScopeGate {
  public:
-  bool admits(const std::filesystem::path& path) const override {
+  bool admits(const std::filesystem::path& path, const qs::core::Admission*) const override {
     const std::string p = path.string();
     return p.rfind("/tmp/fuzz-root/", 0) == 0;
   }

@@ -96,7 +96,7 @@ Result<CheckedPath> check_path(const core::Request& request, const core::AppFold
   std::error_code ec;
   checked.resolved = path.is_absolute() ? std::filesystem::weakly_canonical(path, ec) : path;
   if (ec) checked.resolved = path.lexically_normal();
-  if (!path.is_absolute() || !scope.admits(checked.resolved)) return Error{"forbidden path: " + path.string()};
+  if (!path.is_absolute() || !scope.admits(checked.resolved, request.admission.get())) return Error{"forbidden path: " + path.string()};
   return checked;
 }
 

@@ -17,7 +17,7 @@ bool OpenerService::handle(platform::MainThread main, const std::string& command
     return true;
   }
   const std::string& address = url->get_ref<const std::string&>();
-  if (!context_->url_scope.admits(address)) {
+  if (!context_->url_scope.admits(address, request.admission.get())) {
     request.responder->reject({"Not allowed to open url " + address});
     return true;
   }
