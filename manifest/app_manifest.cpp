@@ -19,6 +19,10 @@ core::AppConfig app_config() {
   main.height = 900.0;
   main.create = true;
   config.windows.push_back(main);
+
+  // A custom scheme with a fixed host keeps the page's origin, and with it its local storage,
+  // the same on every start.
+  config.bridge = {"quillstreak", "quillstreak-ipc", "localhost", "Quill-Invoke-Key"};
   return config;
 }
 

@@ -4,6 +4,7 @@
 // lives only in this closure. The host answers once: JSON, raw bytes, or a refusal text.
 (() => {
   const KEY = '@INVOKE_KEY@';
+  const KEY_HEADER = '@KEY_HEADER@';
   const ENDPOINT = '@ENDPOINT@';
 
   const toWire = (value) =>
@@ -17,7 +18,7 @@
   async function invoke(command, args = {}, options = undefined) {
     const raw = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
     const headers = new Headers(options && options.headers ? options.headers : undefined);
-    headers.set('Quill-Invoke-Key', KEY);
+    headers.set(KEY_HEADER, KEY);
     headers.set('Content-Type', raw ? 'application/octet-stream' : 'application/json');
     const response = await fetch(ENDPOINT + encodeURIComponent(command), {
       method: 'POST',

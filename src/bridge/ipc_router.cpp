@@ -12,8 +12,6 @@ extern const std::string_view bridge_js;
 
 namespace {
 
-constexpr std::string_view kKeyHeader = "Quill-Invoke-Key";
-
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -39,9 +37,10 @@ bool same_key(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::string bridge_script(std::string_view key) {
-  const std::string endpoint = std::string(core::kRequestScheme) + "://" + std::string(core::kOriginHost) + "/";
-  return replace_all(replace_all(std::string(bridge_js), "@INVOKE_KEY@", key), "@ENDPOINT@", endpoint);
+std::string bridge_script(const core::BridgeConfig& config, std::string_view key) {
+  std::string script = replace_all(std::string(bridge_js), "@INVOKE_KEY@", key);
+  script = replace_all(std::move(script), "@KEY_HEADER@", config.key_header);
+  return replace_all(std::move(script), "@ENDPOINT@", config.request_endpoint());
 }
 
 Result<ParsedRequest> parse_request(std::string_view uri, const platform::Headers& headers,
@@ -73,7 +72,7 @@ void IpcRouter::handle(platform::MainThread main, std::shared_ptr<platform::Sche
     return;
   }
   auto responder = std::make_shared<core::Responder>(backend_, request);
-  const std::string* key = platform::find_header(request->headers(), kKeyHeader);
+  const std::string* key = platform::find_header(request->headers(), key_header_);
   if (!key || !same_key(*key, key_)) {
     std::fprintf(stderr, "quillstreak: refused a page request without the host's key (%s)\n",
                  request->uri().c_str());

@@ -15,8 +15,9 @@
 
 namespace qs::bridge {
 
-/// The bridge script for a page, with the per-start key and the request endpoint filled in.
-[[nodiscard]] std::string bridge_script(std::string_view key);
+/// The bridge script for a page, with the request endpoint, the key header and the per-start key
+/// filled in.
+[[nodiscard]] std::string bridge_script(const core::BridgeConfig& config, std::string_view key);
 
 /// A request as it came off the wire, before any check. Errors are the refusals the page sees.
 struct ParsedRequest {
@@ -28,9 +29,10 @@ struct ParsedRequest {
 
 class IpcRouter {
  public:
-  IpcRouter(platform::Backend& backend, std::string key, const core::RequestGate& gate,
+  IpcRouter(platform::Backend& backend, std::string key_header, std::string key, const core::RequestGate& gate,
             std::map<std::string, core::Service*, std::less<>> services, core::AppCommandDispatcher dispatcher)
       : backend_(backend),
+        key_header_(std::move(key_header)),
         key_(std::move(key)),
         gate_(gate),
         services_(std::move(services)),
@@ -40,6 +42,7 @@ class IpcRouter {
 
  private:
   platform::Backend& backend_;
+  std::string key_header_;
   std::string key_;
   const core::RequestGate& gate_;
   std::map<std::string, core::Service*, std::less<>> services_;

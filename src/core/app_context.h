@@ -37,9 +37,24 @@ struct WindowConfig {
   bool decorations = true;
 };
 
+/// The application's private origin and its bridge: pages are served from
+/// `<page_scheme>://<origin_host>/`, requests go to `<request_scheme>://<origin_host>/<command>`
+/// and carry the per-start key in the header named `key_header`.
+struct BridgeConfig {
+  std::string page_scheme;
+  std::string request_scheme;
+  std::string origin_host;
+  std::string key_header;
+
+  /// "<page_scheme>://<origin_host>", the address the access rules call local.
+  [[nodiscard]] std::string page_origin() const { return page_scheme + "://" + origin_host; }
+  [[nodiscard]] std::string request_endpoint() const { return request_scheme + "://" + origin_host + "/"; }
+};
+
 struct AppConfig {
   Identity identity;
   std::vector<WindowConfig> windows;
+  BridgeConfig bridge;
 };
 
 /// Builds the gates that check page requests against the compiled access rules.

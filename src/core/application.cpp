@@ -8,8 +8,6 @@
 
 namespace qs::core {
 
-std::string app_origin() { return std::string(kPageScheme) + "://" + std::string(kOriginHost); }
-
 Builder::Builder() {
   std::uint8_t key[16];
   if (!platform::system_random(key)) {
@@ -57,7 +55,8 @@ Result<std::unique_ptr<Application>> Application::build(Builder builder, AppCont
   const auto main = platform::MainThread::adopt();
 
   // Shared state the services use: the request gate and the two scopes.
-  app->request_gate_ = app->context_.access->request_gate(app_origin());
+  const BridgeConfig& bridge = app->context_.config.bridge;
+  app->request_gate_ = app->context_.access->request_gate(bridge.page_origin());
   app->file_scope_ = app->context_.access->file_scope(app->folders_);
   app->url_scope_ = app->context_.access->url_scope();
   platform::DialogProvider& dialogs = options.dialogs ? *options.dialogs : app->backend_->native_dialogs();
@@ -72,11 +71,12 @@ Result<std::unique_ptr<Application>> Application::build(Builder builder, AppCont
     service->initialise(main, *app->service_context_);
     services.emplace(std::string(service->name()), service.get());
   }
-  app->router_ = std::make_unique<bridge::IpcRouter>(*app->backend_, app->builder_.key_, *app->request_gate_,
-                                                     std::move(services), app->builder_.dispatcher_);
+  app->router_ = std::make_unique<bridge::IpcRouter>(*app->backend_, bridge.key_header, app->builder_.key_,
+                                                     *app->request_gate_, std::move(services),
+                                                     app->builder_.dispatcher_);
 
   Application* self = app.get();
-  app->backend_->register_scheme(main, std::string(kPageScheme), {true, false},
+  app->backend_->register_scheme(main, bridge.page_scheme, {true, false},
                                  [self](platform::MainThread m, std::shared_ptr<platform::SchemeRequest> request) {
                                    const auto page = assets::serve_page(*self->context_.assets,
                                                                         assets::url_path(request->uri()));
@@ -86,11 +86,11 @@ Result<std::unique_ptr<Application>> Application::build(Builder builder, AppCont
                                    response.body = page.body;
                                    request->respond(m, std::move(response));
                                  });
-  app->backend_->register_scheme(main, std::string(kRequestScheme), {true, true},
+  app->backend_->register_scheme(main, bridge.request_scheme, {true, true},
                                  [self](platform::MainThread m, std::shared_ptr<platform::SchemeRequest> request) {
                                    self->router_->handle(m, std::move(request));
                                  });
-  app->backend_->add_user_script(main, bridge::bridge_script(app->builder_.key_));
+  app->backend_->add_user_script(main, bridge::bridge_script(bridge, app->builder_.key_));
   for (auto& service : app->builder_.services_)
     if (auto script = service->page_script()) app->backend_->add_user_script(main, std::string(*script));
 
@@ -117,7 +117,7 @@ std::optional<Error> Application::setup(platform::MainThread main) {
     spec.visible = config.visible;
     spec.focused = config.focus;
     spec.icon = context_.default_window_icon;
-    spec.start_url = app_origin() + "/" + config.url;
+    spec.start_url = context_.config.bridge.page_origin() + "/" + config.url;
     windows_[config.label] = &backend_->create_window(main, spec);
   }
   context_.assets->setup();

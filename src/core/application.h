@@ -27,12 +27,6 @@ using AppCommandDispatcher = std::function<bool(platform::MainThread, Request&)>
 /// The framework's own name; a service may not take it, nor "core".
 inline constexpr std::string_view kFrameworkName = "hostkit";
 
-/// Page scheme and request scheme of the application's private origin.
-inline constexpr std::string_view kPageScheme = "quillstreak";
-inline constexpr std::string_view kRequestScheme = "quillstreak-ipc";
-inline constexpr std::string_view kOriginHost = "localhost";
-[[nodiscard]] std::string app_origin();  // "quillstreak://localhost"
-
 class Builder {
  public:
   /// Draws the per-start key from the system's random source.

@@ -47,7 +47,7 @@ HostHarness::HostHarness(Options options) {
   // Wait for the start page to have loaded, then for its bridge.
   const auto main = platform::MainThread::adopt();
   auto& view = window().web_view();
-  if (!pump_until([&] { return !view.loading(main) && view.uri(main).starts_with(core::app_origin()); },
+  if (!pump_until([&] { return !view.loading(main) && view.uri(main).starts_with(app_->context().config.bridge.page_origin()); },
                   std::chrono::seconds(30)))
     throw std::runtime_error("the start page did not load");
   const auto ready = eval("for (let i = 0; i < 400; i++) {"
