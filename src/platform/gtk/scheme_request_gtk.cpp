@@ -62,7 +62,9 @@ class GtkSchemeRequest final : public SchemeRequest {
     webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
     if (!response.content_type.empty())
       webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
-    // The header list replaces the engine's own, so the content type must be in it too.
+    // Workaround: once a header list is set, WebKitGTK (2.50 here) answers with that list alone
+    // and drops the type given to set_content_type, so the type goes into the list as well. It
+    // can go when the engine merges the two.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     if (!response.content_type.empty())
       soup_message_headers_replace(headers, "Content-Type", response.content_type.c_str());

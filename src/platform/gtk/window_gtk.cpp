@@ -90,8 +90,9 @@ GtkWindowImpl::GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKit
 
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWindowImpl::on_destroy), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&GtkWindowImpl::on_web_process_terminated), this);
-  // Runs before WebKit's own handler: a dropped file becomes the page's to read and write, and the
-  // web view does not navigate away to it.
+  // Workaround: WebKitGTK (up to 2.50) has no policy for drops and navigates the view to a dropped
+  // file. Connected ahead of its class handler, this takes file drops first: the file becomes the
+  // page's to read and write and the page stays. It can go when the engine lets a drop be refused.
   g_signal_connect(view, "drag-data-received", G_CALLBACK(&GtkWindowImpl::on_drag_data_received), this);
 
   if (spec.visible) gtk_widget_show_all(GTK_WIDGET(window_));
