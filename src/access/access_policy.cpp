@@ -7,13 +7,11 @@
 namespace qs::access {
 namespace {
 
-// Paths are compared with their links resolved, so the folders are resolved the same way.
-std::filesystem::path resolved_folder(const core::AppFolders& folders, core::BaseDirectory dir) {
+// Requested paths are compared as written (the file service then opens them below the folder
+// that admits them, following no link), so the folders are taken as the system names them.
+std::filesystem::path folder(const core::AppFolders& folders, core::BaseDirectory dir) {
   const auto base = folders.base(dir);
-  if (!base) return {};
-  std::error_code ec;
-  auto canonical = std::filesystem::weakly_canonical(*base, ec);
-  return ec ? *base : canonical;
+  return base ? base->lexically_normal() : std::filesystem::path();
 }
 
 // The admitting entries point into the rules, which every gate keeps alive.
@@ -52,20 +50,24 @@ class RulesFileScope final : public core::FileScopeGate {
   RulesFileScope(std::shared_ptr<const AccessRules> rules, const core::AppFolders& folders)
       : rules_(std::move(rules)),
         files_(*rules_,
-               FolderMap{resolved_folder(folders, core::BaseDirectory::AppConfig),
-                                 resolved_folder(folders, core::BaseDirectory::AppData),
-                                 resolved_folder(folders, core::BaseDirectory::AppLocalData),
-                                 resolved_folder(folders, core::BaseDirectory::AppCache),
-                                 resolved_folder(folders, core::BaseDirectory::AppLog)},
+               FolderMap{folder(folders, core::BaseDirectory::AppConfig),
+                                 folder(folders, core::BaseDirectory::AppData),
+                                 folder(folders, core::BaseDirectory::AppLocalData),
+                                 folder(folders, core::BaseDirectory::AppCache),
+                                 folder(folders, core::BaseDirectory::AppLog)},
                runtime_) {}
 
-  bool admits(const std::filesystem::path& path, const core::Admission* admission) const override {
-    return files_.admits(path, entries_of(admission));
+  std::optional<std::filesystem::path> root_for(const std::filesystem::path& path,
+                                                const core::Admission* admission) const override {
+    auto root = files_.root_for(path, entries_of(admission));
+    if (!root) return std::nullopt;
+    return std::filesystem::path(std::move(*root));
   }
   void allow_file(const std::filesystem::path& path) override { runtime_.allow_file(path); }
   void allow_directory(const std::filesystem::path& path, bool recursive) override {
     runtime_.allow_directory(path, recursive);
   }
+  void forbid_directory(const std::filesystem::path& path) override { runtime_.forbid_directory(path, true); }
 
  private:
   std::shared_ptr<const AccessRules> rules_;

@@ -39,7 +39,7 @@ std::vector<const RuleEntry*> AccessRules::resolve_access(std::string_view comma
   const auto it = rules_.allowed.find(command);
   if (it == rules_.allowed.end()) return kept;
   for (const RuleEntry& entry : it->second) {
-    if (!context_matches(entry, local, caller.page_url)) continue;
+    if (!context_matches(entry, local, caller.origin)) continue;
     if (any_matches(entry.webviews, caller.web_view_label) || any_matches(entry.windows, caller.window_label))
       kept.push_back(&entry);
   }
@@ -47,7 +47,7 @@ std::vector<const RuleEntry*> AccessRules::resolve_access(std::string_view comma
 }
 
 Decision AccessRules::check(std::string_view command, const Caller& caller, std::string_view app_address) const {
-  const bool local = same_origin(caller.page_url, app_address);
+  const bool local = same_origin(caller.origin, app_address);
   Decision decision;
   {
     std::lock_guard lock(mutex_);

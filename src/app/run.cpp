@@ -92,7 +92,8 @@ void run(const RunSeams& seams) {
   app->run(platform::MainThread::adopt());
 
   // The last window has closed: let file writes already under way finish, then leave.
-  app->workers().drain_and_stop();
+  if (!app->workers().drain_and_stop())
+    std::fputs("quillstreak: a file operation did not finish in time; leaving without it\n", stderr);
   std::fflush(nullptr);
   std::_Exit(0);
 }

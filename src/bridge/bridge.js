@@ -5,6 +5,7 @@
 (() => {
   const KEY = '@INVOKE_KEY@';
   const KEY_HEADER = '@KEY_HEADER@';
+  const LENGTH_HEADER = '@LENGTH_HEADER@';
   const ENDPOINT = '@ENDPOINT@';
 
   const toWire = (value) =>
@@ -20,6 +21,8 @@
     const headers = new Headers(options && options.headers ? options.headers : undefined);
     headers.set(KEY_HEADER, KEY);
     headers.set('Content-Type', raw ? 'application/octet-stream' : 'application/json');
+    // The host refuses a body above its limit before reading it, and reads the others at once.
+    if (raw) headers.set(LENGTH_HEADER, String(args.byteLength));
     const response = await fetch(ENDPOINT + encodeURIComponent(command), {
       method: 'POST',
       headers,

@@ -58,6 +58,10 @@ Result<std::unique_ptr<Application>> Application::build(Builder builder, AppCont
   const BridgeConfig& bridge = app->context_.config.bridge;
   app->request_gate_ = app->context_.access->request_gate(bridge.page_origin());
   app->file_scope_ = app->context_.access->file_scope(app->folders_);
+  // The web view keeps its own data (local storage, caches) below the application's folders,
+  // where the rules admit everything; none of it is the page's to read or write.
+  app->file_scope_->forbid_directory(web_data->lexically_normal());
+  app->file_scope_->forbid_directory(web_cache->lexically_normal());
   app->url_scope_ = app->context_.access->url_scope();
   platform::DialogProvider& dialogs = options.dialogs ? *options.dialogs : app->backend_->native_dialogs();
   app->service_context_ = std::make_unique<ServiceContext>(
@@ -90,9 +94,11 @@ Result<std::unique_ptr<Application>> Application::build(Builder builder, AppCont
                                  [self](platform::MainThread m, std::shared_ptr<platform::SchemeRequest> request) {
                                    self->router_->handle(m, std::move(request));
                                  });
-  app->backend_->add_user_script(main, bridge::bridge_script(bridge, app->builder_.key_));
+  // Only the application's own pages get the key; any other page the window might show does not.
+  const std::string origin = bridge.page_origin();
+  app->backend_->add_user_script(main, bridge::bridge_script(bridge, app->builder_.key_), origin);
   for (auto& service : app->builder_.services_)
-    if (auto script = service->page_script()) app->backend_->add_user_script(main, std::string(*script));
+    if (auto script = service->page_script()) app->backend_->add_user_script(main, std::string(*script), origin);
 
   app->backend_->on_drop(main, [self](platform::MainThread m, platform::Window&, std::vector<std::filesystem::path> paths) {
     for (auto& service : self->builder_.services_) service->files_dropped(m, paths);
@@ -117,7 +123,8 @@ std::optional<Error> Application::setup(platform::MainThread main) {
     spec.visible = config.visible;
     spec.focused = config.focus;
     spec.icon = context_.default_window_icon;
-    spec.start_url = context_.config.bridge.page_origin() + "/" + config.url;
+    spec.page_origin = context_.config.bridge.page_origin();
+    spec.start_url = spec.page_origin + "/" + config.url;
     windows_[config.label] = &backend_->create_window(main, spec);
   }
   context_.assets->setup();

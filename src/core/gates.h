@@ -33,11 +33,16 @@ class RequestGate {
 class FileScopeGate {
  public:
   virtual ~FileScopeGate() = default;
-  /// Whether an absolute, normalised path may be touched by a file command so admitted.
-  [[nodiscard]] virtual bool admits(const std::filesystem::path& path, const Admission* admission) const = 0;
+  /// For an absolute, normalised path that a file command so admitted may touch, the folder
+  /// below which the command opens it (the deepest root of the grants that admit it), so that
+  /// nothing on the way from there may be a link; nothing when the path is refused.
+  [[nodiscard]] virtual std::optional<std::filesystem::path> root_for(const std::filesystem::path& path,
+                                                                      const Admission* admission) const = 0;
   /// Grants for the rest of the run: exactly one file, or a folder (recursively or not).
   virtual void allow_file(const std::filesystem::path& path) = 0;
   virtual void allow_directory(const std::filesystem::path& path, bool recursive) = 0;
+  /// A folder no file command may touch, whatever the grants above it admit.
+  virtual void forbid_directory(const std::filesystem::path& path) = 0;
 };
 
 class UrlGate {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -16,6 +18,15 @@
 #include "platform/platform.h"
 
 namespace qs::core {
+
+/// The largest raw body a request may carry, and so the largest file the page may write; reads
+/// share the limit, so whatever the page wrote it can read back. The page's largest file is its
+/// session list, which holds the whole text of every session: even thousands of long sessions
+/// stay far below this, while a body above it is refused before it is read.
+inline constexpr std::size_t kMaxBodyBytes = 256u * 1024u * 1024u;
+/// The largest argument record: it carries names, paths and options (a file's bytes travel as
+/// a raw body), and parsed JSON takes many times its text's size in memory.
+inline constexpr std::size_t kMaxArgumentBytes = 16u * 1024u * 1024u;
 
 struct RawBody {
   std::vector<std::uint8_t> bytes;
@@ -32,7 +43,8 @@ class Responder {
   Responder(const Responder&) = delete;
   Responder& operator=(const Responder&) = delete;
 
-  void resolve(const nlohmann::json& value);
+  /// Never throws: text that is not valid UTF-8 reaches the page with U+FFFD in its place.
+  void resolve(const nlohmann::json& value) noexcept;
   void resolve_bytes(std::vector<std::uint8_t> bytes);
   void reject(const Error& error);
   [[nodiscard]] bool answered() const { return answered_.load(); }
@@ -44,6 +56,11 @@ class Responder {
   std::shared_ptr<platform::SchemeRequest> request_;
   std::atomic<bool> answered_{false};
 };
+
+/// Runs `work`, which answers through `responder`. Whatever `work` lets out (running out of
+/// memory, say) refuses the request with a text instead of ending the host; a request that
+/// `work` left unanswered is still answered by the responder itself.
+void answer_guarded(Responder& responder, const std::function<void()>& work) noexcept;
 
 struct Request {
   std::string command;  // as sent: "set_window_colors" or "plugin:<service>|<command>"

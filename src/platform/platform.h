@@ -69,8 +69,14 @@ class SchemeRequest {
   virtual ~SchemeRequest() = default;
   [[nodiscard]] virtual const std::string& uri() const = 0;
   [[nodiscard]] virtual const std::string& method() const = 0;
+  /// The header fields as the engine passed them on; the engine sets `Origin` itself (a page
+  /// cannot), to the origin of the frame that made the request.
   [[nodiscard]] virtual const Headers& headers() const = 0;
-  [[nodiscard]] virtual std::span<const std::uint8_t> body() const = 0;
+  /// Reads the body without blocking the main thread (the bytes are read off it) and then calls
+  /// `done` on the main thread with them, or with an error when the body is longer than `limit`
+  /// bytes (reading stops there) or cannot be read. `expected`, when not zero, sizes the buffer.
+  using BodyDone = std::function<void(MainThread, Result<std::vector<std::uint8_t>>)>;
+  virtual void read_body(MainThread, std::size_t limit, std::size_t expected, BodyDone done) = 0;
   /// The web view that made the request, as the engine knows it (never taken from the page).
   [[nodiscard]] virtual WebView* web_view() const = 0;
   virtual void respond(MainThread, SchemeResponse response) = 0;
@@ -100,6 +106,9 @@ struct WindowSpec {
   bool focused = true;
   std::optional<Icon> icon;
   std::string start_url;
+  /// The origin ("scheme://host") of the window's own pages. A link or form in the window that
+  /// leads elsewhere does not take the window there; links meant to leave open outside.
+  std::string page_origin;
 };
 
 struct SaveFilter {
@@ -139,8 +148,9 @@ class Backend {
   virtual ~Backend() = default;
 
   virtual void register_scheme(MainThread, const std::string& scheme, SchemeOptions, SchemeHandler) = 0;
-  /// Script placed into every top-level page before any of the page's own scripts run.
-  virtual void add_user_script(MainThread, std::string source) = 0;
+  /// Script placed into every top-level page of `page_origin` ("scheme://host") before any of the
+  /// page's own scripts run; pages of any other origin never see it.
+  virtual void add_user_script(MainThread, std::string source, const std::string& page_origin) = 0;
   virtual Window& create_window(MainThread, const WindowSpec& spec) = 0;
   virtual void on_drop(MainThread, DropHandler handler) = 0;
   /// Called after a window has closed; `remaining` is the number of windows still open.

@@ -83,7 +83,7 @@ TEST(Check, NamesThatAreNotKeysExactlyAreRefused) {
 
 TEST(Check, AnotherWindowIsRefusedForEveryServiceCommand) {
   for (const std::string_view window : {"settings", "Main", "main2", ""}) {
-    const Caller caller{std::string(window), "main", from_main.page_url};
+    const Caller caller{std::string(window), "main", from_main.origin};
     for (const auto& [key, count] : testing_data::expected_main_keys())
       expect_refused(rules().check(key, caller, app_address), key);
     EXPECT_TRUE(rules().check("set_window_colors", caller, app_address).admitted());

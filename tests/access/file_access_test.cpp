@@ -52,6 +52,7 @@ const std::vector<PathCase>& rule_scope_cases() {
       {data + "/../../../../etc/passwd", false},
       {data + "/quillstreak/../settings.json", false},
       {data + "/./settings.json", false},
+      {data + "//quillstreak/settings.json", false},
       {"quillstreak/settings.json", false},
       {"", false},
   };
@@ -157,6 +158,37 @@ TEST(FileAccess, CommandScopesOfTheAdmittingEntriesCount) {
   EXPECT_FALSE(files.admits("/box/secret", d.entries));
   // The service's global scope ("demo" here is not "fs") never reaches the file check.
   EXPECT_FALSE(files.admits("/shared/x", d.entries));
+}
+
+// The service opens an admitted path below the root of the grant that admits it, so that no
+// link on the way from there can lead elsewhere.
+TEST(FileAccess, AnAdmittedPathComesWithTheDeepestRootOfItsGrants) {
+  RuntimeFileScope runtime;
+  runtime.allow_file(home + "/Documents/story.docx");
+  runtime.allow_directory(home + "/dropped", true);
+  runtime.allow_directory(data + "/quillstreak/drop", false);
+  const FileAccess files(*built(), linux_folders(), runtime);
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {data + "/quillstreak/settings.json", data},
+      {data, home + "/.local/share"},
+      {data + "/logs/x.log", data + "/logs"},
+      {home + "/Documents/story.docx", home + "/Documents"},
+      {home + "/dropped/a/b.txt", home + "/dropped"},
+      {home + "/dropped", home},
+      {data + "/quillstreak/drop/x", data + "/quillstreak/drop"},
+      {home + "/Documents/other.docx", std::nullopt},
+      {"/etc/passwd", std::nullopt},
+  };
+  for (const auto& [path, root] : cases) EXPECT_EQ(files.root_for(path), root) << path;
+}
+
+TEST(FileAccess, AForbiddenFolderBelowAnAllowedOneStaysForbidden) {
+  RuntimeFileScope runtime;
+  runtime.forbid_directory(data + "/webview", true);
+  const FileAccess files(*built(), linux_folders(), runtime);
+  EXPECT_TRUE(files.admits(data + "/quillstreak/settings.json"));
+  for (const std::string& path : {data + "/webview", data + "/webview/localstorage/x.sqlite3", data + "//webview/x"})
+    EXPECT_FALSE(files.admits(path)) << path;
 }
 
 TEST(FileAccess, GrantsAreAnnouncedAndListenersMayReadTheScope) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "../assets/test_table.h"
+#include "bridge/page_calls.h"
 #include "driver/test_files.h"
 #include "harness/host_harness.h"
 #include "platform/gtk/backend_gtk.h"
@@ -23,21 +24,8 @@ const assets::testing::TestTable& blank_page() {
   return table;
 }
 
-// Sends one request from the page; the answer comes back as {ok, value} or {ok: false, error},
-// byte answers decoded as UTF-8 text.
-std::string call(const std::string& command, const std::string& args_js, const std::string& options_js = "undefined") {
-  return "try {"
-         "  const v = await window.hostBridge.invoke(" + json(command).dump() + ", " + args_js + ", " + options_js + ");"
-         "  return { ok: true, value: v instanceof ArrayBuffer ? new TextDecoder().decode(v) : v };"
-         "} catch (e) { return { ok: false, error: String(e) }; }";
-}
-
-std::string raw_write(const std::string& command, const std::string& path, const std::string& text,
-                      const std::string& options = R"({"baseDir":14})") {
-  return call(command, "new TextEncoder().encode(" + json(text).dump() + ")",
-              "{ headers: { path: encodeURIComponent(" + json(path).dump() + "), options: " + json(options).dump() +
-                  " } }");
-}
+using testing::call;
+using testing::raw_write;
 
 
 class Bridge : public ::testing::Test {
@@ -238,26 +226,6 @@ TEST_F(Bridge, WindowColourAnswersNullAndPaintsTheHeaderBar) {
   EXPECT_NEAR(color.red * 255, 0x1E, 0.6);
   EXPECT_NEAR(color.green * 255, 0x1D, 0.6);
   EXPECT_NEAR(color.blue * 255, 0x1B, 0.6);
-}
-
-// A page from any other address keeps the bridge script but not the rules: every service command
-// is refused, while the application's own command still passes.
-TEST(BridgeOrigin, ARemotePageIsRefusedEveryServiceCommand) {
-  testing::HostHarness harness({&blank_page().table(), {}});
-  auto& view = static_cast<platform::gtk::GtkWebViewImpl&>(harness.window().web_view());
-  webkit_web_view_load_html(view.native(), "<!doctype html><meta charset=utf-8><p>elsewhere</p>",
-                            "https://example.invalid/page.html");
-  const auto main = platform::MainThread::adopt();
-  ASSERT_TRUE(harness.pump_until(
-      [&] { return !view.loading(main) && view.uri(main).starts_with("https://example.invalid"); },
-      std::chrono::seconds(20)));
-  ASSERT_EQ(harness.eval("return !!window.hostBridge;"), true);
-  for (const char* command : {"plugin:fs|read_text_file", "plugin:fs|mkdir", "plugin:dialog|save"}) {
-    const json answer = harness.eval(call(command, kRead));
-    EXPECT_EQ(answer["ok"], false) << command;
-    EXPECT_EQ(answer["error"], std::string("Command ") + command + " not allowed by ACL");
-  }
-  EXPECT_EQ(harness.eval(call("set_window_colors", R"({ hex: "#182018" })")), (json{{"ok", true}, {"value", nullptr}}));
 }
 
 }  // namespace

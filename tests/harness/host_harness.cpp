@@ -32,6 +32,7 @@ HostHarness::HostHarness(Options options) {
   core::HostOptions host;
   host.dialogs = &dialogs_;
   core::Builder builder = make_builder();
+  invoke_key_ = builder.invoke_key();
   if (options.observe_app_command)
     builder.set_dispatcher([observe = options.observe_app_command](platform::MainThread main, core::Request& request) {
       observe(request);

@@ -31,10 +31,12 @@ void GtkBackend::register_scheme(MainThread, const std::string& scheme, SchemeOp
   if (options.cors_enabled) webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
-void GtkBackend::add_user_script(MainThread, std::string source) {
+void GtkBackend::add_user_script(MainThread, std::string source, const std::string& page_origin) {
+  const std::string pattern = page_origin + "/*";
+  const char* allow[] = {pattern.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content_manager_.get(), script);
   webkit_user_script_unref(script);
 }

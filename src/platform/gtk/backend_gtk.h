@@ -51,9 +51,11 @@ class GtkWindowImpl final : public Window {
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint,
                                     guint, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
 
   GtkBackend& backend_;
   std::string label_;
+  std::string page_origin_;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   GtkWidget* header_ = nullptr;
   gobject_ptr<GtkCssProvider> frame_css_;
@@ -67,7 +69,7 @@ class GtkBackend final : public Backend {
   ~GtkBackend() override;
 
   void register_scheme(MainThread, const std::string& scheme, SchemeOptions, SchemeHandler) override;
-  void add_user_script(MainThread, std::string source) override;
+  void add_user_script(MainThread, std::string source, const std::string& page_origin) override;
   Window& create_window(MainThread, const WindowSpec& spec) override;
   void on_drop(MainThread, DropHandler handler) override { drop_handler_ = std::move(handler); }
   void on_window_closed(MainThread, std::function<void(MainThread, std::size_t)> handler) override {

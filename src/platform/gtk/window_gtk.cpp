@@ -31,6 +31,17 @@ std::string frame_css(std::uint32_t colorref) {
   return css;
 }
 
+// Scheme, host and port as GLib parses them (both already in the engine's normal form).
+bool same_origin(const char* uri, const std::string& origin) {
+  GUri* a = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  GUri* b = g_uri_parse(origin.c_str(), G_URI_FLAGS_NONE, nullptr);
+  const bool same = a && b && g_strcmp0(g_uri_get_scheme(a), g_uri_get_scheme(b)) == 0 &&
+                    g_strcmp0(g_uri_get_host(a), g_uri_get_host(b)) == 0 && g_uri_get_port(a) == g_uri_get_port(b);
+  if (a) g_uri_unref(a);
+  if (b) g_uri_unref(b);
+  return same;
+}
+
 }  // namespace
 
 std::string GtkWebViewImpl::uri(MainThread) const {
@@ -62,7 +73,7 @@ void GtkWebViewImpl::call_async_function(MainThread, std::string body, ScriptRes
 }
 
 GtkWindowImpl::GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKitWebView* view)
-    : backend_(backend), label_(spec.label) {
+    : backend_(backend), label_(spec.label), page_origin_(spec.page_origin) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, spec.title.c_str());
   gtk_window_set_resizable(window_, spec.resizable);
@@ -94,6 +105,7 @@ GtkWindowImpl::GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKit
   // file. Connected ahead of its class handler, this takes file drops first: the file becomes the
   // page's to read and write and the page stays. It can go when the engine lets a drop be refused.
   g_signal_connect(view, "drag-data-received", G_CALLBACK(&GtkWindowImpl::on_drag_data_received), this);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkWindowImpl::on_decide_policy), this);
 
   if (spec.visible) gtk_widget_show_all(GTK_WIDGET(window_));
   if (spec.visible && spec.focused) gtk_window_present(window_);
@@ -137,6 +149,23 @@ void GtkWindowImpl::on_web_process_terminated(WebKitWebView* view, WebKitWebProc
                                                                         : "was ended";
   std::fprintf(stderr, "quillstreak: the page's process %s; loading the start page again\n", why);
   webkit_web_view_reload(view);
+}
+
+gboolean GtkWindowImpl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  // What the page's content starts: a click on a link, a form. Loads the host starts itself
+  // (the start page, a reload) go their way.
+  const auto kind = webkit_navigation_action_get_navigation_type(action);
+  if (kind != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED && kind != WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED &&
+      kind != WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED)
+    return FALSE;
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (same_origin(target ? target : "", static_cast<GtkWindowImpl*>(self)->page_origin_)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 void GtkWindowImpl::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,

@@ -1,5 +1,7 @@
 #include "services/opener/opener_service.h"
 
+#include "services/opener/link_address.h"
+
 namespace qs::services::opener {
 
 extern const std::string_view opener_js;
@@ -17,6 +19,10 @@ bool OpenerService::handle(platform::MainThread main, const std::string& command
     return true;
   }
   const std::string& address = url->get_ref<const std::string&>();
+  if (auto refusal = check_link_address(address)) {
+    request.responder->reject(*refusal);
+    return true;
+  }
   if (!context_->url_scope.admits(address, request.admission.get())) {
     request.responder->reject({"Not allowed to open url " + address});
     return true;
