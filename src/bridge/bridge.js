@@ -6,6 +6,7 @@
   const KEY = '@INVOKE_KEY@';
   const KEY_HEADER = '@KEY_HEADER@';
   const LENGTH_HEADER = '@LENGTH_HEADER@';
+  const BODY_LIMIT = @BODY_LIMIT@;
   const ENDPOINT = '@ENDPOINT@';
 
   const toWire = (value) =>
@@ -18,6 +19,8 @@
 
   async function invoke(command, args = {}, options = undefined) {
     const raw = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
+    // The host would refuse it after the engine had copied it over; refused here, it never moves.
+    if (raw && args.byteLength > BODY_LIMIT) throw `the request body is larger than ${BODY_LIMIT} bytes`;
     const headers = new Headers(options && options.headers ? options.headers : undefined);
     headers.set(KEY_HEADER, KEY);
     headers.set('Content-Type', raw ? 'application/octet-stream' : 'application/json');

@@ -61,6 +61,7 @@ std::string bridge_script(const core::BridgeConfig& config, std::string_view key
   std::string script = replace_all(std::string(bridge_js), "@INVOKE_KEY@", key);
   script = replace_all(std::move(script), "@KEY_HEADER@", config.key_header);
   script = replace_all(std::move(script), "@LENGTH_HEADER@", kBodyLengthHeader);
+  script = replace_all(std::move(script), "@BODY_LIMIT@", std::to_string(core::kMaxBodyBytes));
   return replace_all(std::move(script), "@ENDPOINT@", config.request_endpoint());
 }
 

@@ -195,6 +195,36 @@ TEST_F(Bridge, TheChosenFileAndOnlyItBecomesWritable) {
   EXPECT_EQ(sibling["error"], "forbidden path: " + (folder / "other.docx").string());
 }
 
+// A name typed without an extension gets the one filter's extension, in the grant and in the
+// answer; with more than one filter, or a name that has one, the name stays as typed, and so it
+// does when the completed name is taken (the dialog asked about replacing the typed one only).
+TEST_F(Bridge, ANameTypedWithoutAnExtensionGetsTheFiltersOne) {
+  const fs::path folder = testing::test_home() / "named";
+  fs::create_directories(folder);
+  std::ofstream(folder / "taken.docx") << "old";
+  const std::string one_filter = R"({ options: { defaultPath: "x.docx", filters: [{ name: "DOCX", extensions: ["docx"] }] } })";
+  const std::string two_filters =
+      R"({ options: { defaultPath: "x", filters: [{ name: "TXT", extensions: ["txt"] }, { name: "MD", extensions: ["md"] }] } })";
+  const struct {
+    const char* typed;
+    const std::string& filters;
+    const char* answered;
+  } cases[] = {{"nameonly", one_filter, "nameonly.docx"},
+               {"notes.v2", one_filter, "notes.v2"},
+               {"plain", two_filters, "plain"},
+               {"taken", one_filter, "taken"}};
+  for (const auto& c : cases) {
+    host->dialogs().save_answers = {folder / c.typed};
+    const json saved = run(call("plugin:dialog|save", c.filters));
+    EXPECT_EQ(saved, (json{{"ok", true}, {"value", (folder / c.answered).string()}})) << c.typed;
+  }
+  EXPECT_EQ(run(raw_write("plugin:fs|write_file", (folder / "nameonly.docx").string(), "PK", "undefined"))["ok"], true);
+  EXPECT_EQ(read_text(folder / "nameonly.docx"), "PK");
+  EXPECT_EQ(run(raw_write("plugin:fs|write_file", (folder / "nameonly").string(), "PK", "undefined")),
+            (json{{"ok", false}, {"error", "forbidden path: " + (folder / "nameonly").string()}}));
+  EXPECT_EQ(read_text(folder / "taken.docx"), "old");
+}
+
 TEST_F(Bridge, DroppedFilesAndFoldersEnterTheScope) {
   const fs::path folder = testing::test_home() / "dropped";
   fs::create_directories(folder / "deep");
