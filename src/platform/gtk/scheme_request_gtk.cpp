@@ -10,15 +10,29 @@ namespace {
 // One body being read: GIO runs each read of a stream without its own asynchronous reads in a
 // thread of its pool, and hands the chunk back on the main thread, which only appends it.
 struct BodyRead {
-  static constexpr gsize kChunk = 1u << 20;
+  // Large chunks for a large body (each one is a trip through GIO's threads and the main loop),
+  // small ones for an argument record.
+  static constexpr std::size_t kLargestChunk = 8u << 20;
+  static constexpr std::size_t kSmallChunk = 64u << 10;
+
+  BodyRead(gobject_ptr<GInputStream> input, std::size_t most, std::size_t expected, SchemeRequest::BodyDone then)
+      : stream(std::move(input)),
+        limit(most),
+        done(std::move(then)),
+        chunk_size(expected ? std::clamp(expected + 1, kSmallChunk, kLargestChunk) : kSmallChunk),
+        chunk(new std::uint8_t[chunk_size]) {
+    if (expected) bytes.reserve(std::min(expected, limit));
+  }
+
   gobject_ptr<GInputStream> stream;
   std::size_t limit;
   SchemeRequest::BodyDone done;
+  std::size_t chunk_size;
+  std::unique_ptr<std::uint8_t[]> chunk;  // not cleared: every byte used is read into first
   std::vector<std::uint8_t> bytes;
-  std::unique_ptr<std::uint8_t[]> chunk = std::make_unique<std::uint8_t[]>(kChunk);
 
   static void next(BodyRead* read) {
-    g_input_stream_read_async(read->stream.get(), read->chunk.get(), kChunk, G_PRIORITY_DEFAULT, nullptr,
+    g_input_stream_read_async(read->stream.get(), read->chunk.get(), read->chunk_size, G_PRIORITY_DEFAULT, nullptr,
                               &BodyRead::arrived, read);
   }
 
@@ -80,9 +94,7 @@ class GtkSchemeRequest final : public SchemeRequest {
       done(main, std::vector<std::uint8_t>{});
       return;
     }
-    auto read = std::make_unique<BodyRead>(BodyRead{std::move(stream), limit, std::move(done), {}});
-    if (expected) read->bytes.reserve(std::min(expected, limit));
-    BodyRead::next(read.release());
+    BodyRead::next(new BodyRead(std::move(stream), limit, expected, std::move(done)));
   }
   WebView* web_view() const override { return view_; }
 
