@@ -71,7 +71,7 @@ TEST_F(Bridge, ShorterTextOverLongerLeavesExactlyTheShorter) {
   // No temporary files are left beside it.
   std::size_t entries = 0;
   for (const auto& e : fs::directory_iterator(host->app_data() / "quillstreak"))
-    entries += e.path().filename().string().starts_with(".x.json") ? 1 : 0;
+    entries += e.path().filename().string().starts_with(".qs-") ? 1 : 0;
   EXPECT_EQ(entries, 0u);
 }
 
