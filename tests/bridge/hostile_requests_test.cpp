@@ -15,6 +15,7 @@
 #include "driver/test_files.h"
 #include "harness/host_harness.h"
 #include "platform/gtk/backend_gtk.h"
+#include "core/folders.h"
 #include "services/fs/beneath.h"
 
 namespace qs {
@@ -347,6 +348,30 @@ TEST_F(Hostile, SwappingAFolderForALinkDuringTwoThousandWritesAndReadsLandsNothi
   services::fs::use_component_walk_for_testing(false);
   fs::remove_all(race);
   fs::remove_all(swap);
+}
+
+// Setting a stored file aside keeps its exact bytes under the new name.
+TEST_F(Hostile, RenameSetsAFileAsideWithItsExactBytes) {
+  const std::string bytes = "{\"sessions\": [\x01\xFF broken";
+  write_text(quill() / "sessions.json", bytes);
+  EXPECT_EQ(run(call("plugin:fs|rename", R"({ oldPath: "quillstreak/sessions.json", newPath: "quillstreak/sessions.corrupt-1700000000000.json",
+                                            options: { oldPathBaseDir: 14, newPathBaseDir: 14 } })")),
+            (json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(read_text(quill() / "sessions.corrupt-1700000000000.json"), bytes);
+  EXPECT_FALSE(fs::exists(quill() / "sessions.json"));
+}
+
+// A write cut short by a kill leaves its temporary beside the file; the next start removes it,
+// and nothing else.
+TEST(StartUp, SweepsTheTemporariesThatKilledWritesLeftBehind) {
+  const fs::path folder = *core::AppFolders("com.vorn.quillstreak").base(core::BaseDirectory::AppData) / "quillstreak";
+  write_text(folder / ".qs-00112233445566ff.tmp", std::string(1 << 20, 'x'));
+  write_text(folder / ".qs-notours.tmp", "kept");
+  fs::last_write_time(folder / ".qs-00112233445566ff.tmp", fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  fs::last_write_time(folder / ".qs-notours.tmp", fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  testing::HostHarness host;
+  EXPECT_TRUE(host.pump_until([&] { return !fs::exists(folder / ".qs-00112233445566ff.tmp"); }, std::chrono::seconds(20)));
+  EXPECT_TRUE(fs::exists(folder / ".qs-notours.tmp"));
 }
 
 }  // namespace
