@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                "failed to open file at path: {Q} with error: Is a directory (os error 21)"},
         // Links handed to the opener.
         Attack{"AddressWithALineBreak", call("plugin:opener|open_url", R"({ url: "https://example.com/\r\nX-Injected: 1" })"),
-               "invalid url: it holds a space, a control character or a non-ASCII byte"},
+               "invalid url: it holds a control character or a non-ASCII byte"},
         Attack{"AHundredKilobyteAddress", call("plugin:opener|open_url", "{ url: " + kHugeUrl + " }"),
                "invalid url: longer than 16384 bytes"},
         Attack{"AddressWithoutAHost", call("plugin:opener|open_url", R"({ url: "https:///path" })"), "invalid url: no host"},

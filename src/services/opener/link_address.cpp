@@ -18,7 +18,8 @@ std::optional<Error> check_link_address(std::string_view url) {
   if (url.size() > kMaxAddressBytes) return invalid("longer than " + std::to_string(kMaxAddressBytes) + " bytes");
   for (const char c : url) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7F) return invalid("it holds a space, a control character or a non-ASCII byte");
+    // A space may stand in a telephone link; a line break or another control character may not.
+    if (byte < 0x20 || byte >= 0x7F) return invalid("it holds a control character or a non-ASCII byte");
   }
   const auto colon = url.find(':');
   if (colon == std::string_view::npos || colon == 0 || !is_alpha(url[0])) return invalid("no scheme");

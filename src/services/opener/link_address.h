@@ -16,8 +16,8 @@ namespace qs::services::opener {
 inline constexpr std::size_t kMaxAddressBytes = 16384;
 
 /// Nothing when `url` is a scheme (a letter, then letters, digits, "+", "-" or ".") and a colon,
-/// followed by printable ASCII without spaces, whose "%" escapes are whole, and which for http
-/// and https names a host; otherwise the refusal.
+/// followed by printable ASCII (spaces included, as in "tel:+1 555 0100"), whose "%" escapes are
+/// whole, and which for http and https names a host; otherwise the refusal.
 [[nodiscard]] std::optional<Error> check_link_address(std::string_view url);
 
 }  // namespace qs::services::opener
