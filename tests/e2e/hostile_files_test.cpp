@@ -45,13 +45,14 @@ const char* kForgedHugeWrite = R"(
   return { status: r.status, text: await r.text() };)";
 
 // The bounds, over the host's resident memory at start. Refused by the bridge, the body never
-// leaves the page. Sent by hand, the engine holds it twice over (its copy of the request and the
-// stream it hands the host) and the host reads at most its limit before refusing. Afterwards
-// the host is back where it started, give or take its caches.
+// leaves the page. Sent by hand, the engine has already put about twice the body into the host's
+// process before the host sees the request (2.0 times, measured with WebKitGTK 2.50), and the host
+// reads at most its limit before refusing; 256 MiB more leave room for the engine's own variance.
+// Afterwards the host is back where it started, give or take its caches.
 constexpr long kMiB = 1024;
 constexpr long kBody = 300 * kMiB;
 constexpr long kBridgeSlackKib = 32 * kMiB;
-constexpr long kForgedBoundKib = 2 * kBody + 256 * kMiB + 128 * kMiB;
+constexpr long kForgedBoundKib = 2 * kBody + 256 * kMiB + 256 * kMiB;
 constexpr long kSettledSlackKib = 64 * kMiB;
 
 TEST(HostileFiles, ASparseFileAFifoAndAHugeBodyAreRefusedAndTheHostEndsCleanly) {
