@@ -49,10 +49,10 @@ bool DialogService::handle(platform::MainThread main, const std::string& command
   if (command == "save") {
     auto responder = request.responder;
     auto save = save_request_from(args ? *args : nlohmann::json());
-    auto filters = save;  // the dialog takes the request; the completion reads its filters after
+    auto asked = save;  // the dialog takes the request; the completion reads its filters after
     context_->dialogs.show_save(
         main, *request.window, std::move(save),
-        [this, responder, filters = std::move(filters)](platform::MainThread, std::optional<std::filesystem::path> chosen) {
+        [this, responder, asked = std::move(asked)](platform::MainThread, std::optional<std::filesystem::path> chosen) {
           if (!chosen) {
             responder->resolve(nullptr);
             return;
@@ -63,7 +63,7 @@ bool DialogService::handle(platform::MainThread main, const std::string& command
             responder->reject({"the chosen path is not valid UTF-8: " + core::utf8_lossy(chosen->native())});
             return;
           }
-          const auto path = completed_save_path(chosen->lexically_normal(), filters);
+          const auto path = completed_save_path(chosen->lexically_normal(), asked);
           // The grant comes before the answer, so the page's write that follows always finds it.
           context_->file_scope.allow_file(path);
           responder->resolve(path.string());
