@@ -4,8 +4,12 @@
 //   the cost of one keystroke in a 100,000-word document through the page's whole update path,
 //   against the bare editor's transaction on the same document;
 //   saveSession with 1,000 stored sessions of 1,000 words, against one plain write of the same
-//   JSON through the same file service.
+//   JSON through the same file service;
+//   a 100 MiB file written through the page, its time against a direct write of the same bytes
+//   and the host's peak memory against the body's size.
 // Usage: page_figures <page folder> <minimal_webview executable>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -200,6 +204,48 @@ void save_figures() {
   fs::remove_all(home);
 }
 
+long status_kib(pid_t pid, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+  return 0;
+}
+
+// A 100 MiB file written through the page: the time to its answer and the host's peak resident
+// memory above its start, against the same bytes written and flushed directly, and the body's size.
+void large_write_figures() {
+  constexpr int kMiB = 100;
+  const fs::path home = qs::testing::make_temp_dir("quillstreak-bench");
+  ProductProcess product({{}, home, {}, {}, {}});
+  product.wait_until_ready();
+  product.eval("await window.hostBridge.invoke('plugin:fs|mkdir', { path: 'quillstreak', options: { baseDir: 14, "
+               "recursive: true } }); return true;");
+  const long start_kib = status_kib(product.pid(), "VmRSS");
+  const double page_ms = product.eval("const body = new Uint8Array(" + std::to_string(kMiB) + " * 1024 * 1024).fill(65);"
+                                      "const t0 = performance.now();"
+                                      "await window.hostBridge.invoke('plugin:fs|write_text_file', body, { headers: {"
+                                      "  path: encodeURIComponent('quillstreak/large.txt'), options: '{\"baseDir\":14}' } });"
+                                      "return performance.now() - t0;",
+                                      std::chrono::seconds(120));
+  const double peak_mib = static_cast<double>(status_kib(product.pid(), "VmHWM") - start_kib) / 1024.0;
+  const std::string bytes(static_cast<std::size_t>(kMiB) << 20, 'A');
+  const auto t0 = Clock::now();
+  {
+    std::FILE* file = std::fopen((home / "direct.txt").c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fflush(file);
+    fsync(fileno(file));
+    std::fclose(file);
+  }
+  const double direct_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  std::printf("a %d MiB file written through the page: %.0f ms (the same bytes written and flushed directly %.0f ms), "
+              "ratio %.2f\n", kMiB, page_ms, direct_ms, page_ms / direct_ms);
+  std::printf("host peak memory above its start during that write: %.0f MiB (the body itself %d MiB), ratio %.2f\n",
+              peak_mib, kMiB, peak_mib / kMiB);
+  product.kill_now();
+  fs::remove_all(home);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,5 +257,6 @@ int main(int argc, char** argv) {
   start_figures(page, baseline);
   keystroke_figures();
   save_figures();
+  large_write_figures();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "../assets/test_table.h"
+#include "bridge/page_calls.h"
 #include "driver/test_files.h"
 #include "harness/host_harness.h"
 #include "platform/gtk/backend_gtk.h"
@@ -26,21 +27,8 @@ const assets::testing::TestTable& blank_page() {
   return table;
 }
 
-// Sends one request from the page; the answer comes back as {ok, value} or {ok: false, error},
-// byte answers decoded as UTF-8 text.
-std::string call(const std::string& command, const std::string& args_js, const std::string& options_js = "undefined") {
-  return "try {"
-         "  const v = await window.hostBridge.invoke(" + json(command).dump() + ", " + args_js + ", " + options_js + ");"
-         "  return { ok: true, value: v instanceof ArrayBuffer ? new TextDecoder().decode(v) : v };"
-         "} catch (e) { return { ok: false, error: String(e) }; }";
-}
-
-std::string raw_write(const std::string& command, const std::string& path, const std::string& text,
-                      const std::string& options = R"({"baseDir":14})") {
-  return call(command, "new TextEncoder().encode(" + json(text).dump() + ")",
-              "{ headers: { path: encodeURIComponent(" + json(path).dump() + "), options: " + json(options).dump() +
-                  " } }");
-}
+using testing::call;
+using testing::raw_write;
 
 
 class Bridge : public ::testing::Test {
@@ -86,7 +74,7 @@ TEST_F(Bridge, ShorterTextOverLongerLeavesExactlyTheShorter) {
   // No temporary files are left beside it.
   std::size_t entries = 0;
   for (const auto& e : fs::directory_iterator(host->app_data() / "quillstreak"))
-    entries += e.path().filename().string().starts_with(".x.json") ? 1 : 0;
+    entries += e.path().filename().string().starts_with(".qs-") ? 1 : 0;
   EXPECT_EQ(entries, 0u);
 }
 
@@ -210,6 +198,36 @@ TEST_F(Bridge, TheChosenFileAndOnlyItBecomesWritable) {
   EXPECT_EQ(sibling["error"], "forbidden path: " + (folder / "other.docx").string());
 }
 
+// A name typed without an extension gets the one filter's extension, in the grant and in the
+// answer; with more than one filter, or a name that has one, the name stays as typed, and so it
+// does when the completed name is taken (the dialog asked about replacing the typed one only).
+TEST_F(Bridge, ANameTypedWithoutAnExtensionGetsTheFiltersOne) {
+  const fs::path folder = testing::test_home() / "named";
+  fs::create_directories(folder);
+  std::ofstream(folder / "taken.docx") << "old";
+  const std::string one_filter = R"({ options: { defaultPath: "x.docx", filters: [{ name: "DOCX", extensions: ["docx"] }] } })";
+  const std::string two_filters =
+      R"({ options: { defaultPath: "x", filters: [{ name: "TXT", extensions: ["txt"] }, { name: "MD", extensions: ["md"] }] } })";
+  const struct {
+    const char* typed;
+    const std::string& filters;
+    const char* answered;
+  } cases[] = {{"nameonly", one_filter, "nameonly.docx"},
+               {"notes.v2", one_filter, "notes.v2"},
+               {"plain", two_filters, "plain"},
+               {"taken", one_filter, "taken"}};
+  for (const auto& c : cases) {
+    host->dialogs().save_answers = {folder / c.typed};
+    const json saved = run(call("plugin:dialog|save", c.filters));
+    EXPECT_EQ(saved, (json{{"ok", true}, {"value", (folder / c.answered).string()}})) << c.typed;
+  }
+  EXPECT_EQ(run(raw_write("plugin:fs|write_file", (folder / "nameonly.docx").string(), "PK", "undefined"))["ok"], true);
+  EXPECT_EQ(read_text(folder / "nameonly.docx"), "PK");
+  EXPECT_EQ(run(raw_write("plugin:fs|write_file", (folder / "nameonly").string(), "PK", "undefined")),
+            (json{{"ok", false}, {"error", "forbidden path: " + (folder / "nameonly").string()}}));
+  EXPECT_EQ(read_text(folder / "taken.docx"), "old");
+}
+
 TEST_F(Bridge, DroppedFilesAndFoldersEnterTheScope) {
   const fs::path folder = testing::test_home() / "dropped";
   fs::create_directories(folder / "deep");
@@ -316,26 +334,6 @@ TEST_F(Bridge, WindowColourAnswersNullAndPaintsTheHeaderBarAndItsButtons) {
     cairo_surface_destroy(surface);
   }
   g_signal_handler_disconnect(gtk_widget_get_frame_clock(header), counting);
-}
-
-// A page from any other address keeps the bridge script but not the rules: every service command
-// is refused, while the application's own command still passes.
-TEST(BridgeOrigin, ARemotePageIsRefusedEveryServiceCommand) {
-  testing::HostHarness harness({&blank_page().table(), {}});
-  auto& view = static_cast<platform::gtk::GtkWebViewImpl&>(harness.window().web_view());
-  webkit_web_view_load_html(view.native(), "<!doctype html><meta charset=utf-8><p>elsewhere</p>",
-                            "https://example.invalid/page.html");
-  const auto main = platform::MainThread::adopt();
-  ASSERT_TRUE(harness.pump_until(
-      [&] { return !view.loading(main) && view.uri(main).starts_with("https://example.invalid"); },
-      std::chrono::seconds(20)));
-  ASSERT_EQ(harness.eval("return !!window.hostBridge;"), true);
-  for (const char* command : {"plugin:fs|read_text_file", "plugin:fs|mkdir", "plugin:dialog|save"}) {
-    const json answer = harness.eval(call(command, kRead));
-    EXPECT_EQ(answer["ok"], false) << command;
-    EXPECT_EQ(answer["error"], std::string("Command ") + command + " not allowed by ACL");
-  }
-  EXPECT_EQ(harness.eval(call("set_window_colors", R"({ hex: "#182018" })")), (json{{"ok", true}, {"value", nullptr}}));
 }
 
 }  // namespace

@@ -71,9 +71,11 @@ class GtkWindowImpl final : public Window {
   static void on_destroy(GtkWidget*, gpointer self);
   static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint,
                                     guint, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
 
   GtkBackend& backend_;
   std::string label_;
+  std::string page_origin_;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   GtkWidget* header_ = nullptr;
   gobject_ptr<GtkCssProvider> frame_css_;  // on the screen, scoped to frame_class_
@@ -89,7 +91,7 @@ class GtkBackend final : public Backend {
   ~GtkBackend() override;
 
   void register_scheme(MainThread, const std::string& scheme, SchemeOptions, SchemeHandler) override;
-  void add_user_script(MainThread, std::string source) override;
+  void add_user_script(MainThread, std::string source, const std::string& page_origin) override;
   Window& create_window(MainThread, const WindowSpec& spec) override;
   void on_drop(MainThread, DropHandler handler) override { drop_handler_ = std::move(handler); }
   void on_window_closed(MainThread, std::function<void(MainThread, std::size_t)> handler) override {
@@ -100,7 +102,7 @@ class GtkBackend final : public Backend {
   void post(std::function<void(MainThread)> task) override;
   bool iterate(MainThread, bool may_block) override;
   DialogProvider& native_dialogs() override { return *dialogs_; }
-  std::optional<std::string> open_uri(MainThread, const std::string& uri) override;
+  std::optional<Error> open_uri(MainThread, const std::string& uri) override;
 
   // Called by the windows.
   void window_destroyed(GtkWindowImpl& window);

@@ -5,34 +5,10 @@
 // from timers (the danger sounds as the danger rises, the word bomb's boom at an idle grace
 // hit), so its own origin may play at once. Every other page keeps the engine's default.
 #include "platform/gtk/backend_gtk.h"
+#include "platform/gtk/uri_origin.h"
 
 namespace qs::platform::gtk {
 namespace {
-
-struct Origin {
-  std::string scheme;
-  std::string host;
-  int port = -1;
-  bool operator==(const Origin&) const = default;
-};
-
-std::optional<Origin> origin_of(const char* uri) {
-  if (!uri) return std::nullopt;
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return std::nullopt;
-  Origin origin;
-  const char* scheme = g_uri_get_scheme(parsed);
-  const char* host = g_uri_get_host(parsed);
-  // GUri keeps the case of the text; origins compare without it.
-  gchar_ptr scheme_lower(g_ascii_strdown(scheme ? scheme : "", -1));
-  gchar_ptr host_lower(g_ascii_strdown(host ? host : "", -1));
-  origin.scheme = scheme_lower.get();
-  origin.host = host_lower.get();
-  origin.port = g_uri_get_port(parsed);
-  g_uri_unref(parsed);
-  if (origin.host.empty()) return std::nullopt;  // file:, about:, data: are nobody's own page
-  return origin;
-}
 
 struct OwnPages {
   Origin origin;

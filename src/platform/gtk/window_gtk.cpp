@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/gtk/backend_gtk.h"
+#include "platform/gtk/uri_origin.h"
 
 namespace qs::platform::gtk {
 namespace {
@@ -89,7 +90,7 @@ void GtkWebViewImpl::call_async_function(MainThread, std::string body, ScriptRes
 }
 
 GtkWindowImpl::GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKitWebView* view)
-    : backend_(backend), label_(spec.label) {
+    : backend_(backend), label_(spec.label), page_origin_(spec.page_origin) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, spec.title.c_str());
   gtk_window_set_resizable(window_, spec.resizable);
@@ -118,9 +119,11 @@ GtkWindowImpl::GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKit
   apply_own_page_policies(view, spec.start_url);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWindowImpl::on_destroy), this);
   revival_ = std::make_unique<PageRevival>(view);
-  // Runs before WebKit's own handler: a dropped file becomes the page's to read and write, and the
-  // web view does not navigate away to it.
+  // Workaround: WebKitGTK (up to 2.50) has no policy for drops and navigates the view to a dropped
+  // file. Connected ahead of its class handler, this takes file drops first: the file becomes the
+  // page's to read and write and the page stays. It can go when the engine lets a drop be refused.
   g_signal_connect(view, "drag-data-received", G_CALLBACK(&GtkWindowImpl::on_drag_data_received), this);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkWindowImpl::on_decide_policy), this);
 
   if (spec.visible) gtk_widget_show_all(GTK_WIDGET(window_));
   if (spec.visible && spec.focused) gtk_window_present(window_);
@@ -156,6 +159,24 @@ void GtkWindowImpl::on_destroy(GtkWidget*, gpointer self) {
   window.window_ = nullptr;
   window.header_ = nullptr;
   window.backend_.window_destroyed(window);
+}
+
+gboolean GtkWindowImpl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  // What the page's content starts: a click on a link, a form. Loads the host starts itself
+  // (the start page, a reload) go their way.
+  const auto kind = webkit_navigation_action_get_navigation_type(action);
+  if (kind != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED && kind != WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED &&
+      kind != WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED)
+    return FALSE;
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const auto own = origin_of(static_cast<GtkWindowImpl*>(self)->page_origin_.c_str());
+  if (own && origin_of(target) == own) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 void GtkWindowImpl::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,
