@@ -397,35 +397,66 @@ TEST(Faults, StoredFilesUnreadableForAWhileLoseNothing) {
   fs::remove_all(root);
 }
 
-// A valid list too large for the page to build on, and one nested too deep to write back: the
-// file is set aside byte for byte, and the next session starts a new list.
-TEST(Faults, AListThatCannotBeBuiltOnIsSetAsideAndTheNextSessionStored) {
+// A valid list of 200 MB, one nested too deep to write back, and a file beyond what the host will
+// read. The next session is stored and nothing stored is lost: a list the page cannot build on is
+// set aside byte for byte and a new one begun; one it can build on simply grows.
+TEST(Faults, AListTooLargeOrTooDeepStillTakesTheNextSessionAndLosesNothing) {
   const fs::path root = make_temp_dir("quillstreak-list");
   const fs::path data = root / "home/.local/share/com.vorn.quillstreak/quillstreak";
   const std::string big_text = "<p>" + std::string(1 << 20, 'w') + "</p>";
   std::string large = "[";
-  for (int i = 0; large.size() < 200u * 1000 * 1000; ++i)
-    large += (i ? ",\n  " : "\n  ") + record_at("2026-03-01_big" + std::to_string(i), "2026-03-01", 1, big_text).dump();
+  std::size_t large_records = 0;
+  for (; large.size() < 200u * 1000 * 1000; ++large_records)
+    large += (large_records ? ",\n  " : "\n  ") +
+             record_at("2026-03-01_big" + std::to_string(large_records), "2026-03-01", 1, big_text).dump();
   large += "\n]";
-  const std::vector<std::pair<const char*, std::string>> lists = {
-      {"200 MB", std::move(large)},
-      {"nested 100,000 deep", std::string(100000, '[') + std::string(100000, ']')},
+  struct List {
+    const char* name;
+    std::string text;
+    std::size_t records;
+    bool must_go_aside;
+    std::uintmax_t sparse_size = 0;  // instead of the text: a file of this size that holds nothing
   };
+  std::vector<List> lists;
+  lists.push_back({"200 MB", std::move(large), large_records, false});
+  lists.push_back({"nested 100,000 deep", std::string(100000, '[') + std::string(100000, ']'), 1, true});
+  lists.push_back({"beyond the host's read limit", "", 0, true, std::uintmax_t{300} << 20});
   ProductProcess product({{}, root / "home", {}, {}, {}});
   product.wait_until_ready();
-  for (const auto& [name, list] : lists) {
+  for (const auto& list : lists) {
     fs::remove_all(data);
-    write_text(data / "sessions.json", list);
+    write_text(data / "sessions.json", list.text);
+    if (list.sparse_size) fs::resize_file(data / "sessions.json", list.sparse_size);
+    struct stat before {};
+    ::stat((data / "sessions.json").c_str(), &before);
     product.eval("window.beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
     ASSERT_TRUE(product.wait_for("return window.beforeReload === undefined && document.readyState === 'complete' && "
                                  "!!window.hostBridge;"));
-    EXPECT_EQ(product.eval(kPrelude + std::string(kEndOnSummary), std::chrono::seconds(120)), "saved") << name;
-    EXPECT_EQ(stored_ids(data / "sessions.json").size(), 1u) << name;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_NE(product.eval(kPrelude + std::string(kEndOnSummary), std::chrono::seconds(120)), "no summary") << list.name;
+    EXPECT_TRUE(product.wait_for(kPrelude + std::string("return !one('.unsavedNote');"), std::chrono::seconds(180)))
+        << list.name << ": the session was never stored";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(data))
       if (entry.path().filename().string().starts_with("sessions.corrupt-")) aside.push_back(entry.path());
-    ASSERT_EQ(aside.size(), 1u) << name;
-    EXPECT_TRUE(read_text(aside[0]) == list) << name << ": the set-aside copy differs from the file";
+    const auto ids = stored_ids(data / "sessions.json");
+    std::printf("%s: session stored after %.1f s; %s, the list now holds %zu records\n", list.name, seconds,
+                aside.empty() ? "the list was built on" : "the old list was set aside", ids.size());
+    if (aside.empty()) {
+      EXPECT_FALSE(list.must_go_aside) << list.name << ": a list that cannot be written back was not set aside";
+      EXPECT_EQ(ids.size(), list.records + 1) << list.name;
+    } else {
+      ASSERT_EQ(aside.size(), 1u) << list.name;
+      // Moved, not copied: the same file under another name, whatever its size.
+      struct stat after {};
+      ::stat(aside[0].c_str(), &after);
+      EXPECT_EQ(after.st_ino, before.st_ino) << list.name << ": the set-aside file is not the stored one";
+      if (!list.sparse_size) {
+        EXPECT_TRUE(read_text(aside[0]) == list.text) << list.name << ": the set-aside copy differs";
+      }
+      EXPECT_EQ(ids.size(), 1u) << list.name;
+    }
     EXPECT_EQ(product.eval(kPrelude + std::string(kBackToSetup)), "ok");
   }
   product.command({{"cmd", "close"}});
