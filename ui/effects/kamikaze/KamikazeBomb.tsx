@@ -15,7 +15,7 @@ export interface KamikazeBombProps {
 const FLASH_MS = 300;
 const DETONATE_MS = 160;
 const EXPLOSION_MS = 2000;
-/** Named by the light themes' rule in KamikazeBomb.css. */
+/** Named by the picture's filter in KamikazeBomb.css. */
 const EXPLOSION_KEY = 'kamikaze-explosion-key';
 
 interface Explosion extends Point {
