@@ -1,7 +1,7 @@
 // A test-only library loaded into the unchanged product with LD_PRELOAD. It listens on the
 // socket named by QS_DRIVER_SOCKET and answers one JSON command per line: the windows and their
-// sizes, script run in the page, closing the window, answering the save dialog, and the frame
-// colour. The product itself has no switch, flag or code path for any of this.
+// sizes, where the page lies on the screen, script run in the page, closing the window,
+// answering the save dialog, and the frame colour. The product itself has no switch, flag or code path for any of this.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -87,6 +87,24 @@ json frame_color() {
   return hex;
 }
 
+// Where the web view's top-left corner lies on the screen, so that a test can put the display's
+// pointer on an element of the page (page pixels are screen pixels at the default zoom).
+json view_origin() {
+  WebKitWebView* view = main_view();
+  GdkWindow* window = view ? gtk_widget_get_window(GTK_WIDGET(view)) : nullptr;
+  if (!window) return nullptr;
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  if (!gtk_widget_get_has_window(GTK_WIDGET(view))) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(GTK_WIDGET(view), &a);
+    x += a.x;
+    y += a.y;
+  }
+  return {x, y};
+}
+
 struct Connection {
   GSocketConnection* socket;
   GDataInputStream* input;
@@ -105,6 +123,8 @@ void handle(Connection* c, const json& command) {
   main_view();
   if (cmd == "windows") {
     reply(c, {{"ok", true}, {"value", windows()}});
+  } else if (cmd == "view_origin") {
+    reply(c, {{"ok", true}, {"value", view_origin()}});
   } else if (cmd == "frame_color") {
     reply(c, {{"ok", true}, {"value", frame_color()}});
   } else if (cmd == "close") {

@@ -1,5 +1,6 @@
 // Starts the unchanged product executable with the page driver loaded into it, in a home of its
-// own, and talks to the driver: windows, script in the page, the save dialog, closing.
+// own, and talks to the driver: windows, where the page lies on the screen, script in the page,
+// the save dialog, closing.
 #pragma once
 
 #include <sys/types.h>
