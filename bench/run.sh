@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints QuillStreak's performance figures, each beside a baseline measured in the same run, in
 # alternating rounds (ours, baseline, ours, baseline ...) with the median and the spread of each.
-#   bench/run.sh [page_figures flags: --pairs N, --only start,save,typing,idle,kamikaze, --kamikaze-minutes M]
+#   bench/run.sh [page_figures flags: --pairs N, --only start,save,typing,write,idle,kamikaze, --kamikaze-minutes M]
 # (after scripts/test.sh, or a build with QS_BUILD_TESTS=ON and QS_BUILD_BENCH=ON in build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,3 +43,13 @@ if [[ -x bench/page_figures.sh ]]; then
   echo
   bash bench/page_figures.sh "$build" "$@"
 fi
+
+echo
+echo "== start-up and Mesa's shader cache"
+cmake --build "$build" --target shader_cache_figures >/dev/null
+tests/with-display.sh "$build/bench/shader_cache_figures"
+
+echo
+echo "== large answers from the host to the page"
+cmake --build "$build" --target transport_bench >/dev/null
+tests/with-display.sh "$build/bench/transport_bench" 2>&1 | grep -v -e 'dbus' -e '^$'

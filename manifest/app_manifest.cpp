@@ -1,5 +1,6 @@
 #include "manifest/app_manifest.h"
 
+#include "access/access_policy.h"
 #include "assets/asset_store.h"
 
 namespace qs::manifest {
@@ -17,35 +18,23 @@ core::AppConfig app_config() {
   main.width = 1280.0;
   main.height = 900.0;
   main.create = true;
-  main.drag_drop = true;
   config.windows.push_back(main);
 
-  config.dev_url = "http://localhost:1420";
-  config.frontend_dist = "../dist";
-  config.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                         "icons/icon.ico"};
-  config.webview_install_mode = core::WebViewInstallMode::DownloadBootstrapperSilent;
+  // A custom scheme with a fixed host keeps the page's origin, and with it its local storage,
+  // the same on every start.
+  config.bridge = {"quillstreak", "quillstreak-ipc", "localhost", "Quill-Invoke-Key"};
   return config;
-}
-
-core::PackageInfo package_info() {
-  core::PackageInfo info;
-  info.name = "quillstreak";
-  info.version = {0, 1, 3};
-  info.authors = "you";
-  info.description = "A first app";  // the framework's template sentence, left as generated
-  info.program_name = "quillstreak";
-  return info;
 }
 
 platform::Icon default_window_icon() { return {window_icon_rgba, 32, 32}; }
 
-core::AppContext build_app_context(const AssetTableDescription& description) {
+Result<core::AppContext> build_app_context(const AssetTableDescription& description) {
   core::AppContext context;
   context.config = app_config();
-  context.package = package_info();
   context.default_window_icon = default_window_icon();
-  context.access = make_access_policy();
+  auto access = access::make_access_policy();
+  if (!access) return std::move(access).error();
+  context.access = std::move(access).value();
   context.assets = std::make_unique<assets::EmbeddedAssets>(*description.table);
   return context;
 }

@@ -1,5 +1,6 @@
 // Everything that describes the application, compiled into the program: identity, the window,
-// bundle and build settings, the window icon, and the context built from them.
+// the window icon, and the context built from them. (The installer's bundle settings and the
+// development server belong to build set-ups this repository does not have.)
 #pragma once
 
 #include "assets/asset_table.h"
@@ -8,7 +9,6 @@
 namespace qs::manifest {
 
 [[nodiscard]] core::AppConfig app_config();
-[[nodiscard]] core::PackageInfo package_info();
 [[nodiscard]] platform::Icon default_window_icon();
 
 /// What start-up hands to the context thread: the embedded asset table with its index, its
@@ -17,10 +17,9 @@ struct AssetTableDescription {
   const assets::AssetTable* table = nullptr;
 };
 
-/// Builds the application context. Reads nothing from disk; fails only by running out of memory.
-[[nodiscard]] core::AppContext build_app_context(const AssetTableDescription& description);
-
-/// The compiled access rules behind the framework's gates.
-[[nodiscard]] std::shared_ptr<const core::AccessPolicy> make_access_policy();
+/// Builds the application context. Reads nothing from disk; fails only by running out of memory
+/// (it throws std::bad_alloc then) or when the compiled rules do not resolve, which permgen
+/// rules out at build time.
+[[nodiscard]] Result<core::AppContext> build_app_context(const AssetTableDescription& description);
 
 }  // namespace qs::manifest

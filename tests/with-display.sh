@@ -10,5 +10,7 @@ read -r display <"$fifo"
 rm -f "$fifo"
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=":$display"
+# Workaround: GTK otherwise looks for the accessibility bus, which a bare Xvfb session lacks, and
+# warns or stalls on every start; not needed where a desktop session provides the bus.
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 "$@"

@@ -21,6 +21,10 @@ void typing_figures(const Setup& setup);
 /** Idle CPU on the setup screen beside the bare window. */
 void idle_figures(const Setup& setup);
 
+/** A 100 MiB file written through the page beside a direct write, and the host's peak memory
+ *  during it beside the body's size. */
+void write_figures(const Setup& setup);
+
 /** Descriptors and threads over a stretch of kamikaze beside the same product idle on its setup
  *  screen. */
 void kamikaze_figures(const Setup& setup);

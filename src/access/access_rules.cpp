@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "access/origin.h"
+#include "core/command_name.h"
 #include "access/url_scope.h"
 
 namespace qs::access {
 namespace {
-
-constexpr std::string_view service_prefix = "plugin:";
 
 bool any_matches(const std::vector<Glob>& patterns, std::string_view label) {
   return std::any_of(patterns.begin(), patterns.end(), [&](const Glob& g) { return g.matches(label); });
@@ -21,17 +20,11 @@ bool context_matches(const RuleEntry& entry, bool local, std::string_view page_u
 
 }  // namespace
 
-std::optional<ServiceCommand> split_service_command(std::string_view name) noexcept {
-  if (!name.starts_with(service_prefix)) return std::nullopt;
-  name.remove_prefix(service_prefix.size());
-  const auto bar = name.find('|');
-  if (bar == std::string_view::npos) return ServiceCommand{name, {}};
-  return ServiceCommand{name.substr(0, bar), name.substr(bar + 1)};
-}
-
-std::shared_ptr<const AccessRules> AccessRules::build() {
+Result<std::shared_ptr<const AccessRules>> AccessRules::build() {
   const Catalog& catalog = compiled_catalog();
-  return assemble(catalog, resolve_grants(catalog, compiled_grants()));
+  auto resolved = resolve_grants(catalog, compiled_grants());
+  if (!resolved) return std::move(resolved).error();
+  return assemble(catalog, std::move(resolved).value());
 }
 
 std::shared_ptr<const AccessRules> AccessRules::assemble(const Catalog& catalog, ResolvedRules rules,
@@ -46,26 +39,24 @@ std::vector<const RuleEntry*> AccessRules::resolve_access(std::string_view comma
   const auto it = rules_.allowed.find(command);
   if (it == rules_.allowed.end()) return kept;
   for (const RuleEntry& entry : it->second) {
-    if (!context_matches(entry, local, caller.page_url)) continue;
-    if (any_matches(entry.webviews, caller.webview_label) || any_matches(entry.windows, caller.window_label))
+    if (!context_matches(entry, local, caller.origin)) continue;
+    if (any_matches(entry.webviews, caller.web_view_label) || any_matches(entry.windows, caller.window_label))
       kept.push_back(&entry);
   }
   return kept;
 }
 
 Decision AccessRules::check(std::string_view command, const Caller& caller, std::string_view app_address) const {
-  const bool local = same_origin(caller.page_url, app_address);
+  const bool local = same_origin(caller.origin, app_address);
   Decision decision;
   {
     std::lock_guard lock(mutex_);
     decision.entries = resolve_access(command, caller, local);
   }
-  const bool names_service = command.starts_with(service_prefix);
-  if ((names_service || app_manifest_) && command != channel_data_command && decision.entries.empty()) {
-    decision.refusal = "Command " + std::string(command) + " not allowed by ACL";
-    return decision;
+  const bool names_service = core::parse_command_name(command).names_service;
+  if ((names_service || app_manifest_) && command != kChannelDataCommand && decision.entries.empty()) {
+    decision.refusal = Error{"Command " + std::string(command) + " not allowed by ACL"};
   }
-  decision.admitted = true;
   return decision;
 }
 

@@ -3,7 +3,7 @@
 // How the host uses it:
 //   auto rules = AccessRules::build();                      // once, on the context thread
 //   Decision d = rules->check(name, caller, app_address);   // bridge, main thread, every request
-//   if (!d.admitted) answer_error(d.refusal);               // "Command <name> not allowed by ACL"
+//   if (d.refusal) answer_error(*d.refusal);                // "Command <name> not allowed by ACL"
 //   else run the command, handing it d.entries (its command scopes come from them);
 //   FileAccess files(*rules, folders, runtime_scope);       // file service, once
 //   files.admits(joined_path, d.entries);                   // before touching the disk
@@ -27,58 +27,46 @@
 #include <vector>
 
 #include "access/catalog.h"
+#include "core/caller.h"
 #include "access/rules_model.h"
 
 namespace qs::access {
 
-// Who sends a request, as the bridge learns it from the engine (never from the page).
-struct Caller {
-  std::string_view window_label;
-  std::string_view webview_label;
-  std::string_view page_url;  // the calling page's address
-};
+using core::Caller;
 
-// The bridge's own request for the data of a channel; the rules never refuse it.
-inline constexpr std::string_view channel_data_command = "plugin:__HOSTKIT_CHANNEL__|fetch";
+/// The bridge's own request for the data of a channel; the rules never refuse it.
+inline constexpr std::string_view kChannelDataCommand = "plugin:__HOSTKIT_CHANNEL__|fetch";
 
 struct [[nodiscard]] Decision {
-  bool admitted = false;
   std::vector<const RuleEntry*> entries;  // the admitting entries, in list order
-  std::string refusal;                    // set when refused; the text the page's promise rejects with
+  std::optional<Error> refusal;           // set when refused; the text the page's promise rejects with
+  [[nodiscard]] bool admitted() const noexcept { return !refusal; }
 };
-
-// "plugin:" + service + "|" + command split at the first "|" after the prefix (the command is
-// empty when there is no "|"); nothing for an application command.
-struct ServiceCommand {
-  std::string_view service;
-  std::string_view command;
-};
-[[nodiscard]] std::optional<ServiceCommand> split_service_command(std::string_view name) noexcept;
 
 class AccessRules {
  public:
-  // The compiled catalog with the compiled grants of the window `main` resolved against it.
-  [[nodiscard]] static std::shared_ptr<const AccessRules> build();
-  // Rules assembled from parts, for other grants than the compiled ones; `catalog` must outlive
-  // the rules (the compiled one is static).
+  /// The compiled catalog with the compiled grants of the window `main` resolved against it.
+  [[nodiscard]] static Result<std::shared_ptr<const AccessRules>> build();
+  /// Rules assembled from parts, for other grants than the compiled ones; `catalog` must outlive
+  /// the rules (the compiled one is static).
   [[nodiscard]] static std::shared_ptr<const AccessRules> assemble(const Catalog& catalog, ResolvedRules rules,
                                                                    bool app_manifest = false);
 
-  // `app_address` is the application's own page address, "quillstreak://localhost"; a page with
-  // the same scheme, host and port is local.
+  /// `app_address` is the application's own page address, "quillstreak://localhost"; a page with
+  /// the same scheme, host and port is local.
   Decision check(std::string_view command, const Caller& caller, std::string_view app_address) const;
 
-  // A service's global scope converted into the service's entry type, converted once per type
-  // and cached; null when the service has none. `Entry` provides
-  // `static Entry from_scope(const Scope&)`, which must not call back into these rules.
+  /// A service's global scope converted into the service's entry type, converted once per type
+  /// and cached; null when the service has none. `Entry` provides
+  /// `static Entry from_scope(const Scope&)`, which must not call back into these rules.
   template <class Entry>
   [[nodiscard]] std::shared_ptr<const Entry> global_scope_as(std::string_view service) const;
-  // The command scope selected by an admitting entry's scope number, likewise.
+  /// The command scope selected by an admitting entry's scope number, likewise.
   template <class Entry>
   [[nodiscard]] std::shared_ptr<const Entry> command_scope_as(std::uint64_t scope_id) const;
 
-  // The link opener's test of an address against the "opener" global scope and the command
-  // scopes of the admitting entries. The caller answers a refusal with "Not allowed to open url ".
+  /// The link opener's test of an address against the "opener" global scope and the command
+  /// scopes of the admitting entries. The caller answers a refusal with "Not allowed to open url ".
   [[nodiscard]] bool url_allowed(std::string_view url, std::span<const RuleEntry* const> admitting = {}) const;
 
   [[nodiscard]] const Catalog& catalog() const noexcept { return catalog_; }

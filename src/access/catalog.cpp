@@ -24,8 +24,8 @@ const PermissionSet* Manifest::find_set(std::string_view identifier) const noexc
 }
 
 std::string_view Manifest::service_name() const noexcept {
-  constexpr std::string_view builtin = "core:";
-  return name.starts_with(builtin) ? name.substr(builtin.size()) : name;
+  constexpr std::string_view kBuiltinPrefix = "core:";
+  return name.starts_with(kBuiltinPrefix) ? name.substr(kBuiltinPrefix.size()) : name;
 }
 
 const Manifest* Catalog::find(std::string_view name) const noexcept {

@@ -14,7 +14,7 @@ struct Permission {
   std::string_view identifier;
   NameList commands_allowed;
   NameList commands_denied;
-  // Scope values as compact JSON texts; an empty list stands for "no scope".
+  /// Scope values as compact JSON texts; an empty list stands for "no scope".
   NameList scope_allow;
   NameList scope_deny;
 };
@@ -22,7 +22,7 @@ struct Permission {
 struct PermissionSet {
   std::string_view identifier;
   std::string_view description;
-  // Bare identifiers of the same manifest, or "manifest:identifier" for another one.
+  /// Bare identifiers of the same manifest, or "manifest:identifier" for another one.
   NameList members;
 };
 
@@ -35,8 +35,8 @@ struct Manifest {
 
   [[nodiscard]] const Permission* find_permission(std::string_view identifier) const noexcept;
   [[nodiscard]] const PermissionSet* find_set(std::string_view identifier) const noexcept;
-  // Commands of a manifest whose name starts "core:" belong to the built-in service named by
-  // the rest ("core:window" -> "window"); the others are services of their own name.
+  /// Commands of a manifest whose name starts "core:" belong to the built-in service named by
+  /// the rest ("core:window" -> "window"); the others are services of their own name.
   [[nodiscard]] std::string_view service_name() const noexcept;
 };
 
@@ -46,7 +46,7 @@ struct Catalog {
   [[nodiscard]] const Manifest* find(std::string_view name) const noexcept;
 };
 
-// Who a grant is for and what it grants.
+/// Who a grant is for and what it grants.
 struct Grant {
   NameList windows;      // window label patterns
   NameList webviews;     // web-view label patterns
@@ -55,9 +55,9 @@ struct Grant {
   NameList permissions;  // "manifest:identifier" or "manifest:default", in grant order
 };
 
-// The catalog compiled into this executable.
+/// The catalog compiled into this executable.
 [[nodiscard]] const Catalog& compiled_catalog() noexcept;
-// The grants compiled into this executable: one, for the window `main`.
+/// The grants compiled into this executable: one, for the window `main`.
 [[nodiscard]] std::span<const Grant> compiled_grants() noexcept;
 
 }  // namespace qs::access

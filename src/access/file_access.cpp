@@ -7,7 +7,7 @@
 namespace qs::access {
 namespace {
 
-constexpr std::string_view file_service = "fs";
+constexpr std::string_view kFileService = "fs";
 
 bool is_plain_absolute(std::string_view path) {
   if (!path.starts_with('/')) return false;
@@ -15,14 +15,14 @@ bool is_plain_absolute(std::string_view path) {
   while (start <= path.size()) {
     const auto end = std::min(path.find('/', start), path.size());
     const auto segment = path.substr(start, end - start);
-    if (segment == "." || segment == "..") return false;
+    if (segment.empty() || segment == "." || segment == "..") return false;
     start = end + 1;
   }
   return true;
 }
 
 CompiledPathScope compile_global(const AccessRules& rules, const FolderMap& folders) {
-  const auto patterns = rules.global_scope_as<PathPatterns>(file_service);
+  const auto patterns = rules.global_scope_as<PathPatterns>(kFileService);
   return patterns ? CompiledPathScope(*patterns, folders) : CompiledPathScope();
 }
 
@@ -31,9 +31,10 @@ CompiledPathScope compile_global(const AccessRules& rules, const FolderMap& fold
 FileAccess::FileAccess(const AccessRules& rules, FolderMap folders, const RuntimeFileScope& runtime)
     : rules_(rules), folders_(std::move(folders)), runtime_(runtime), global_(compile_global(rules_, folders_)) {}
 
-bool FileAccess::admits(const std::filesystem::path& path, std::span<const RuleEntry* const> admitting) const {
+std::optional<std::string> FileAccess::root_for(const std::filesystem::path& path,
+                                                std::span<const RuleEntry* const> admitting) const {
   const std::string p = without_trailing_separator(path.native());
-  if (!is_plain_absolute(p)) return false;
+  if (!is_plain_absolute(p)) return std::nullopt;
 
   std::vector<CompiledPathScope> command_scopes;
   for (const RuleEntry* entry : admitting) {
@@ -44,11 +45,15 @@ bool FileAccess::admits(const std::filesystem::path& path, std::span<const RuleE
 
   bool forbidden = runtime_.is_forbidden(p) || global_.forbids(p);
   for (const auto& scope : command_scopes) forbidden = forbidden || scope.forbids(p);
-  if (forbidden) return false;
+  if (forbidden) return std::nullopt;
 
-  bool allowed = runtime_.is_allowed(p) || global_.allows(p);
-  for (const auto& scope : command_scopes) allowed = allowed || scope.allows(p);
-  return allowed;
+  std::optional<std::string> best = runtime_.allowing_root(p);
+  const auto keep_deeper = [&best](std::optional<std::string> root) {
+    if (root && (!best || root->size() > best->size())) best = std::move(root);
+  };
+  keep_deeper(global_.allowing_root(p));
+  for (const auto& scope : command_scopes) keep_deeper(scope.allowing_root(p));
+  return best;
 }
 
 std::string forbidden_path_text(std::string_view path) { return "forbidden path: " + std::string(path); }

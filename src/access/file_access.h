@@ -5,12 +5,14 @@
 //
 // The rule scope is the "fs" global scope (converted once and compiled with the folders when
 // the FileAccess is made) plus the command scopes of the request's admitting entries.
-// The service resolves ".." and symbolic links before it asks; as a second line, a path that is
-// not absolute or still holds a "." or ".." segment is refused here, since a glob such as
-// "$APPDATA/**" would otherwise match "$APPDATA/../elsewhere" by its text.
+// The service normalises the path before it asks; as a second line, a path that is not absolute
+// or still holds an empty, "." or ".." segment is refused here, since a glob such as
+// "$APPDATA/**" would otherwise match "$APPDATA/../elsewhere" by its text, and a deny pattern
+// "$APPDATA/webview/**" would miss "$APPDATA//webview/x".
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,11 +25,17 @@ namespace qs::access {
 
 class FileAccess {
  public:
-  // Keeps references to `rules` and `runtime`, which must outlive it.
+  /// Keeps references to `rules` and `runtime`, which must outlive it.
   FileAccess(const AccessRules& rules, FolderMap folders, const RuntimeFileScope& runtime);
 
   [[nodiscard]] bool admits(const std::filesystem::path& path,
-                            std::span<const RuleEntry* const> admitting = {}) const;
+                            std::span<const RuleEntry* const> admitting = {}) const {
+    return root_for(path, admitting).has_value();
+  }
+  /// For an admitted path, the folder below which the file service opens it: the deepest root
+  /// folder of the patterns that admit it (Glob::root_folder). Nothing when the path is refused.
+  [[nodiscard]] std::optional<std::string> root_for(const std::filesystem::path& path,
+                                                    std::span<const RuleEntry* const> admitting = {}) const;
   [[nodiscard]] const FolderMap& folders() const noexcept { return folders_; }
 
  private:
@@ -37,7 +45,7 @@ class FileAccess {
   CompiledPathScope global_;
 };
 
-// "forbidden path: " followed by the path.
+/// "forbidden path: " followed by the path.
 [[nodiscard]] std::string forbidden_path_text(std::string_view path);
 
 }  // namespace qs::access

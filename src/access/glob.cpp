@@ -39,7 +39,7 @@ bool Glob::parse_set(std::string_view p, std::size_t& at) {
   }
   if (at == p.size()) return false;  // unclosed
   ++at;                              // "]"
-  tokens_.push_back({Kind::set, 0, static_cast<std::uint32_t>(sets_.size())});
+  tokens_.push_back({Kind::Set, 0, static_cast<std::uint32_t>(sets_.size())});
   sets_.push_back(std::move(set));
   return true;
 }
@@ -51,30 +51,30 @@ std::optional<Glob> Glob::compile(std::string_view p, GlobMode mode) {
     const char c = p[at];
     if (c == '\\') {
       if (at + 1 == p.size()) return std::nullopt;
-      g.tokens_.push_back({Kind::literal, p[at + 1]});
+      g.tokens_.push_back({Kind::Literal, p[at + 1]});
       at += 2;
     } else if (c == '?') {
-      g.tokens_.push_back({Kind::one});
+      g.tokens_.push_back({Kind::One});
       ++at;
     } else if (c == '[') {
       if (!g.parse_set(p, at)) return std::nullopt;
     } else if (c != '*') {
-      g.tokens_.push_back({Kind::literal, c});
+      g.tokens_.push_back({Kind::Literal, c});
       ++at;
     } else {
       std::size_t stars = 0;
       while (at + stars < p.size() && p[at + stars] == '*') ++stars;
       const std::size_t end = at + stars;
-      if (mode == GlobMode::text || stars == 1) {
-        g.tokens_.push_back({Kind::run});
+      if (mode == GlobMode::Text || stars == 1) {
+        g.tokens_.push_back({Kind::Run});
       } else {
-        const bool starts_segment = g.tokens_.empty() || g.tokens_.back().kind == Kind::segments ||
-                                    (g.tokens_.back().kind == Kind::literal && g.tokens_.back().ch == '/');
+        const bool starts_segment = g.tokens_.empty() || g.tokens_.back().kind == Kind::Segments ||
+                                    (g.tokens_.back().kind == Kind::Literal && g.tokens_.back().ch == '/');
         if (stars != 2 || !starts_segment) return std::nullopt;
         if (end == p.size()) {
-          g.tokens_.push_back({g.tokens_.empty() ? Kind::anything : Kind::below});
+          g.tokens_.push_back({g.tokens_.empty() ? Kind::Anything : Kind::Below});
         } else if (p[end] == '/') {
-          g.tokens_.push_back({Kind::segments});
+          g.tokens_.push_back({Kind::Segments});
           at = end + 1;
           continue;
         } else {
@@ -98,17 +98,17 @@ bool Glob::matches(std::string_view s) const {
     std::fill(next.begin(), next.end(), 0);
     bool any = false;
     switch (t.kind) {
-      case Kind::literal:
+      case Kind::Literal:
         for (std::size_t i = 0; i < n; ++i) next[i + 1] = cur[i] && s[i] == t.ch;
         break;
-      case Kind::one:
+      case Kind::One:
         for (std::size_t i = 0; i < n; ++i) next[i + 1] = cur[i] && crosses(s[i]);
         break;
-      case Kind::set:
+      case Kind::Set:
         for (std::size_t i = 0; i < n; ++i)
           next[i + 1] = cur[i] && crosses(s[i]) && sets_[t.set_id].contains(static_cast<unsigned char>(s[i]));
         break;
-      case Kind::run: {
+      case Kind::Run: {
         bool open = false;
         for (std::size_t i = 0; i <= n; ++i) {
           open = cur[i] || (open && i > 0 && crosses(s[i - 1]));
@@ -116,7 +116,7 @@ bool Glob::matches(std::string_view s) const {
         }
         break;
       }
-      case Kind::segments: {
+      case Kind::Segments: {
         // "**/": whatever was consumed since a reachable position must end with "/".
         bool seen = false;
         for (std::size_t i = 0; i <= n; ++i) {
@@ -125,7 +125,7 @@ bool Glob::matches(std::string_view s) const {
         }
         break;
       }
-      case Kind::anything: {
+      case Kind::Anything: {
         bool seen = false;
         for (std::size_t i = 0; i <= n; ++i) {
           seen = seen || cur[i];
@@ -133,7 +133,7 @@ bool Glob::matches(std::string_view s) const {
         }
         break;
       }
-      case Kind::below: {
+      case Kind::Below: {
         // Trailing "**" after "/": at least one more character, anything at all.
         bool seen = false;
         for (std::size_t i = 0; i <= n; ++i) {
@@ -148,6 +148,17 @@ bool Glob::matches(std::string_view s) const {
     cur.swap(next);
   }
   return cur[n] != 0;
+}
+
+std::string Glob::root_folder() const {
+  std::string literal;
+  for (const Token& t : tokens_) {
+    if (t.kind != Kind::Literal) break;
+    literal += t.ch;
+  }
+  const auto slash = literal.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : literal.substr(0, slash);
 }
 
 std::string escape_glob(std::string_view literal) {

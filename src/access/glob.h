@@ -8,14 +8,14 @@
 //   \c       the character c itself (how exact-path grants neutralise *, ?, [ and \)
 // Matching is byte for byte and case-sensitive.
 //
-// GlobMode::path treats "/" as the only separator (this build's paths are POSIX): "?", "*" and
+// GlobMode::Path treats "/" as the only separator (this build's paths are POSIX): "?", "*" and
 // classes never match "/"; "**" is allowed only as a whole segment: "**/" matches any number of
 // leading segments, including none ("a/**/b" matches "a/b" and "a/x/y/b"), a trailing "/**"
 // matches everything below the folder but not the folder itself ("$APPDATA/**" admits
 // "$APPDATA/x" at any depth, never "$APPDATA"), and a lone "**" matches every path. Paths are
 // expected absolute and normalised; the matcher gives "." and ".." no meaning of their own.
 //
-// GlobMode::text has no separator: "*" (and "**") crosses "/", so "https://*" matches every
+// GlobMode::Text has no separator: "*" (and "**") crosses "/", so "https://*" matches every
 // https address. Used for window labels and link addresses.
 #pragma once
 
@@ -27,20 +27,24 @@
 
 namespace qs::access {
 
-enum class GlobMode : std::uint8_t { path, text };
+enum class GlobMode : std::uint8_t { Path, Text };
 
 class Glob {
  public:
-  // Nothing when the pattern is malformed: an unclosed class, a trailing "\", or in path mode a
-  // "**" that is not a whole segment.
+  /// Nothing when the pattern is malformed: an unclosed class, a trailing "\", or in path mode a
+  /// "**" that is not a whole segment.
   [[nodiscard]] static std::optional<Glob> compile(std::string_view pattern, GlobMode mode);
 
   [[nodiscard]] bool matches(std::string_view text) const;
   [[nodiscard]] const std::string& pattern() const noexcept { return pattern_; }
+  /// In path mode, the deepest folder that holds everything the pattern matches: its literal
+  /// start up to the last "/" ("/d/app/**" and "/d/app/*" give "/d/app", the exact "/d/a.txt"
+  /// gives "/d", "/d/x*" gives "/d"). A matched path lies strictly below it.
+  [[nodiscard]] std::string root_folder() const;
   [[nodiscard]] GlobMode mode() const noexcept { return mode_; }
 
  private:
-  enum class Kind : std::uint8_t { literal, one, run, segments, below, anything, set };
+  enum class Kind : std::uint8_t { Literal, One, Run, Segments, Below, Anything, Set };
   struct Token {
     Kind kind;
     char ch = 0;               // literal
@@ -54,7 +58,7 @@ class Glob {
 
   Glob(std::string pattern, GlobMode mode) : pattern_(std::move(pattern)), mode_(mode) {}
   [[nodiscard]] bool parse_set(std::string_view pattern, std::size_t& at);
-  [[nodiscard]] bool crosses(char c) const noexcept { return mode_ == GlobMode::text || c != '/'; }
+  [[nodiscard]] bool crosses(char c) const noexcept { return mode_ == GlobMode::Text || c != '/'; }
 
   std::string pattern_;
   GlobMode mode_;
@@ -62,7 +66,7 @@ class Glob {
   std::vector<CharSet> sets_;
 };
 
-// The pattern that matches exactly `literal` (every pattern character escaped).
+/// The pattern that matches exactly `literal` (every pattern character escaped).
 [[nodiscard]] std::string escape_glob(std::string_view literal);
 
 }  // namespace qs::access

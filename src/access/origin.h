@@ -7,8 +7,8 @@
 
 namespace qs::access {
 
-// Scheme and host compare without regard to case; "http" and "https" addresses without a port
-// stand for ports 80 and 443. An address without an authority part is never the same origin.
+/// Scheme and host compare without regard to case; "http" and "https" addresses without a port
+/// stand for ports 80 and 443. An address without an authority part is never the same origin.
 [[nodiscard]] bool same_origin(std::string_view page_url, std::string_view app_address);
 
 }  // namespace qs::access

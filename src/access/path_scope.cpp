@@ -30,7 +30,7 @@ std::vector<Glob> compile_all(const std::set<std::string>& patterns, const Folde
   for (const auto& pattern : patterns) {
     const auto expanded = expand_folder_variable(pattern, folders);
     if (!expanded) continue;
-    if (auto glob = Glob::compile(*expanded, GlobMode::path)) out.push_back(std::move(*glob));
+    if (auto glob = Glob::compile(*expanded, GlobMode::Path)) out.push_back(std::move(*glob));
   }
   return out;
 }
@@ -71,6 +71,19 @@ CompiledPathScope::CompiledPathScope(const PathPatterns& patterns, const FolderM
     : allow_(compile_all(patterns.allow, folders)), deny_(compile_all(patterns.deny, folders)) {}
 
 bool CompiledPathScope::allows(std::string_view path) const { return any_matches(allow_, path); }
+
+std::optional<std::string> CompiledPathScope::allowing_root(std::string_view path) const {
+  std::optional<std::string> best;
+  for (const auto& glob : allow_) deepest_root(glob, path, best);
+  return best;
+}
+
+void deepest_root(const Glob& pattern, std::string_view path, std::optional<std::string>& best) {
+  if (!pattern.matches(path)) return;
+  std::string root = pattern.root_folder();
+  if (root.empty()) return;  // a pattern that is not absolute opens nothing
+  if (!best || root.size() > best->size()) best = std::move(root);
+}
 bool CompiledPathScope::forbids(std::string_view path) const { return any_matches(deny_, path); }
 
 }  // namespace qs::access

@@ -13,8 +13,8 @@
 
 namespace qs::access {
 
-// The application's own folders, absolute; an empty path is a folder the system could not name,
-// and the patterns over it admit nothing.
+/// The application's own folders, absolute; an empty path is a folder the system could not name,
+/// and the patterns over it admit nothing.
 struct FolderMap {
   std::filesystem::path app_config;      // $APPCONFIG
   std::filesystem::path app_data;        // $APPDATA
@@ -23,9 +23,9 @@ struct FolderMap {
   std::filesystem::path app_log;         // $APPLOG
 };
 
-// The file service's entry type of a scope: its {"path": pattern} values (a bare text counts
-// too) with the folder variables still in them. The patterns form sets, so a value that stands
-// twice in the rules counts once.
+/// The file service's entry type of a scope: its {"path": pattern} values (a bare text counts
+/// too) with the folder variables still in them. The patterns form sets, so a value that stands
+/// twice in the rules counts once.
 struct PathPatterns {
   std::set<std::string> allow;
   std::set<std::string> deny;
@@ -33,16 +33,16 @@ struct PathPatterns {
   [[nodiscard]] static PathPatterns from_scope(const Scope& scope);
 };
 
-// A pattern with its leading folder variable ("$APPDATA/**") replaced by the folder, whose own
-// characters are escaped so that a folder named "a[1]" matches only itself. Nothing when the
-// variable is unknown or its folder is empty. A pattern without a variable is returned as is.
+/// A pattern with its leading folder variable ("$APPDATA/**") replaced by the folder, whose own
+/// characters are escaped so that a folder named "a[1]" matches only itself. Nothing when the
+/// variable is unknown or its folder is empty. A pattern without a variable is returned as is.
 [[nodiscard]] std::optional<std::string> expand_folder_variable(std::string_view pattern, const FolderMap& folders);
 
-// "/a/b/" and "/a/b" name the same folder; scopes and checks use the form without the trailing
-// separator (the root stays "/").
+/// "/a/b/" and "/a/b" name the same folder; scopes and checks use the form without the trailing
+/// separator (the root stays "/").
 [[nodiscard]] std::string without_trailing_separator(std::string_view path);
 
-// Patterns expanded and compiled once.
+/// Patterns expanded and compiled once.
 class CompiledPathScope {
  public:
   CompiledPathScope() = default;
@@ -50,10 +50,15 @@ class CompiledPathScope {
 
   [[nodiscard]] bool allows(std::string_view path) const;
   [[nodiscard]] bool forbids(std::string_view path) const;
+  /// The deepest root folder among the allowing patterns that match `path`; nothing when none does.
+  [[nodiscard]] std::optional<std::string> allowing_root(std::string_view path) const;
 
  private:
   std::vector<Glob> allow_;
   std::vector<Glob> deny_;
 };
+
+/// The deepest root folder among the patterns that match `path`, merged into `best`.
+void deepest_root(const Glob& pattern, std::string_view path, std::optional<std::string>& best);
 
 }  // namespace qs::access

@@ -25,7 +25,7 @@ void RuntimeFileScope::add(Patterns& into, const std::filesystem::path& path, st
     for (const auto& pattern : patterns) {
       if (into.contains(pattern)) continue;
       // Escaped literals, "*" and a whole-segment "**" always compile.
-      if (auto glob = Glob::compile(pattern, GlobMode::path)) into.emplace(pattern, std::move(*glob));
+      if (auto glob = Glob::compile(pattern, GlobMode::Path)) into.emplace(pattern, std::move(*glob));
     }
     for (const auto& [id, listener] : listeners_) to_notify.push_back(listener);
   }
@@ -34,18 +34,18 @@ void RuntimeFileScope::add(Patterns& into, const std::filesystem::path& path, st
   for (const auto& listener : to_notify) listener(event);
 }
 
-void RuntimeFileScope::allow_file(const std::filesystem::path& path) { add(allowed_, path, {}, Change::allowed); }
+void RuntimeFileScope::allow_file(const std::filesystem::path& path) { add(allowed_, path, {}, Change::Allowed); }
 
 void RuntimeFileScope::allow_directory(const std::filesystem::path& path, bool recursive) {
-  add(allowed_, path, recursive ? "**" : "*", Change::allowed);
+  add(allowed_, path, recursive ? "**" : "*", Change::Allowed);
 }
 
 void RuntimeFileScope::forbid_file(const std::filesystem::path& path) {
-  add(forbidden_, path, {}, Change::forbidden);
+  add(forbidden_, path, {}, Change::Forbidden);
 }
 
 void RuntimeFileScope::forbid_directory(const std::filesystem::path& path, bool recursive) {
-  add(forbidden_, path, recursive ? "**" : "*", Change::forbidden);
+  add(forbidden_, path, recursive ? "**" : "*", Change::Forbidden);
 }
 
 bool RuntimeFileScope::is_allowed(std::string_view path) const {
@@ -58,6 +58,14 @@ bool RuntimeFileScope::is_forbidden(std::string_view path) const {
   const std::string p = without_trailing_separator(path);
   std::lock_guard lock(mutex_);
   return any_matches(forbidden_, p);
+}
+
+std::optional<std::string> RuntimeFileScope::allowing_root(std::string_view path) const {
+  const std::string p = without_trailing_separator(path);
+  std::optional<std::string> best;
+  std::lock_guard lock(mutex_);
+  for (const auto& [text, glob] : allowed_) deepest_root(glob, p, best);
+  return best;
 }
 
 RuntimeFileScope::ListenerId RuntimeFileScope::listen(Listener listener) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,7 @@ namespace qs::access {
 
 class RuntimeFileScope {
  public:
-  enum class Change { allowed, forbidden };
+  enum class Change { Allowed, Forbidden };
   struct Event {
     Change change;
     std::filesystem::path path;
@@ -25,20 +26,22 @@ class RuntimeFileScope {
   using Listener = std::function<void(const Event&)>;
   using ListenerId = std::size_t;
 
-  // Exactly this path: its pattern characters are escaped, so "/x/a[1].txt" admits that one
-  // file and neither "/x/a1.txt" nor anything below it.
+  /// Exactly this path: its pattern characters are escaped, so "/x/a[1].txt" admits that one
+  /// file and neither "/x/a1.txt" nor anything below it.
   void allow_file(const std::filesystem::path& path);
-  // The folder itself and its direct entries, or everything below it when recursive.
+  /// The folder itself and its direct entries, or everything below it when recursive.
   void allow_directory(const std::filesystem::path& path, bool recursive);
   void forbid_file(const std::filesystem::path& path);
   void forbid_directory(const std::filesystem::path& path, bool recursive);
 
-  // `path` absolute and normalised, as the file service hands it to the check.
+  /// `path` absolute and normalised, as the file service hands it to the check.
   [[nodiscard]] bool is_allowed(std::string_view path) const;
   [[nodiscard]] bool is_forbidden(std::string_view path) const;
+  /// The deepest root folder among the grants that admit `path` (see Glob::root_folder).
+  [[nodiscard]] std::optional<std::string> allowing_root(std::string_view path) const;
 
-  // Every grant is announced, after it took effect, on the thread that made it; a pattern that
-  // was already present changes nothing but is announced all the same.
+  /// Every grant is announced, after it took effect, on the thread that made it; a pattern that
+  /// was already present changes nothing but is announced all the same.
   ListenerId listen(Listener listener);
   void unlisten(ListenerId id);
 

@@ -9,7 +9,7 @@ std::vector<Glob> compile_urls(const std::vector<nlohmann::json>& values) {
   std::vector<Glob> out;
   for (const auto& value : values) {
     if (!value.is_object() || !value.contains("url") || !value.at("url").is_string()) continue;
-    if (auto glob = Glob::compile(value.at("url").get<std::string>(), GlobMode::text)) out.push_back(std::move(*glob));
+    if (auto glob = Glob::compile(value.at("url").get<std::string>(), GlobMode::Text)) out.push_back(std::move(*glob));
   }
   return out;
 }

@@ -15,8 +15,8 @@ namespace qs::access {
 
 class UrlScope {
  public:
-  // Reads the {"url": pattern} values of a scope; values of any other form, and patterns that do
-  // not parse, admit nothing.
+  /// Reads the {"url": pattern} values of a scope; values of any other form, and patterns that do
+  /// not parse, admit nothing.
   [[nodiscard]] static UrlScope from_scope(const Scope& scope);
 
   [[nodiscard]] bool allows(std::string_view url) const;
@@ -27,7 +27,7 @@ class UrlScope {
   std::vector<Glob> deny_;
 };
 
-// The opener's refusal text for an address outside the scope.
+/// The opener's refusal text for an address outside the scope.
 [[nodiscard]] std::string url_not_allowed_text(std::string_view url);
 
 }  // namespace qs::access

@@ -1,5 +1,7 @@
 #include "assets/page_protocol.h"
 
+#include <algorithm>
+
 #include "assets/content_type.h"
 #include "core/text.h"
 
@@ -27,9 +29,16 @@ PageResponse serve_page(const core::Assets& assets, std::string_view request_pat
   } else if (path.front() == '/') {
     path.erase(0, 1);
   }
-  std::string key = "/" + path;
-  for (char& c : key)
-    if (c == '\\') c = '/';
+  // The key is the path's non-empty segments joined by "/" ("\\" separates too), so that
+  // "/assets//a.js" finds "/assets/a.js" rather than the start page typed as a script.
+  std::string key;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const auto end = std::min(path.find_first_of("/\\", start), path.size());
+    if (end > start) key += "/" + path.substr(start, end - start);
+    start = end + 1;
+  }
+  if (key.empty()) key = "/";
 
   for (const std::string& candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
     if (auto body = assets.get(candidate)) {

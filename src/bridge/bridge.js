@@ -4,6 +4,9 @@
 // lives only in this closure. The host answers once: JSON, raw bytes, or a refusal text.
 (() => {
   const KEY = '@INVOKE_KEY@';
+  const KEY_HEADER = '@KEY_HEADER@';
+  const LENGTH_HEADER = '@LENGTH_HEADER@';
+  const BODY_LIMIT = @BODY_LIMIT@;
   const ENDPOINT = '@ENDPOINT@';
 
   const toWire = (value) =>
@@ -16,9 +19,13 @@
 
   async function invoke(command, args = {}, options = undefined) {
     const raw = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
+    // The host would refuse it after the engine had copied it over; refused here, it never moves.
+    if (raw && args.byteLength > BODY_LIMIT) throw `the request body is larger than ${BODY_LIMIT} bytes`;
     const headers = new Headers(options && options.headers ? options.headers : undefined);
-    headers.set('Quill-Invoke-Key', KEY);
+    headers.set(KEY_HEADER, KEY);
     headers.set('Content-Type', raw ? 'application/octet-stream' : 'application/json');
+    // The host refuses a body above its limit before reading it, and reads the others at once.
+    if (raw) headers.set(LENGTH_HEADER, String(args.byteLength));
     const response = await fetch(ENDPOINT + encodeURIComponent(command), {
       method: 'POST',
       headers,

@@ -1,8 +1,10 @@
 #include "bridge/ipc_router.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "assets/page_protocol.h"
+#include "core/command_name.h"
 #include "core/text.h"
 
 namespace qs::bridge {
@@ -11,7 +13,9 @@ extern const std::string_view bridge_js;
 
 namespace {
 
-constexpr std::string_view kKeyHeader = "Quill-Invoke-Key";
+// At most one line per interval for requests without the key; the rest are counted.
+constexpr std::chrono::seconds kKeylessLogInterval{1};
+constexpr std::size_t kLoggedAddressBytes = 200;
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -36,34 +40,83 @@ bool same_key(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-}  // namespace
-
-std::string bridge_script(std::string_view key) {
-  const std::string endpoint = std::string(core::kRequestScheme) + "://" + std::string(core::kOriginHost) + "/";
-  return replace_all(replace_all(std::string(bridge_js), "@INVOKE_KEY@", key), "@ENDPOINT@", endpoint);
+// The announced length of a raw body; zero when none (or no number) was announced.
+std::size_t announced_length(const platform::Headers& headers) {
+  const std::string* text = platform::find_header(headers, kBodyLengthHeader);
+  std::size_t value = 0;
+  if (!text || std::from_chars(text->data(), text->data() + text->size(), value).ec != std::errc()) return 0;
+  return value;
 }
 
-std::variant<ParsedRequest, std::string> parse_request(std::string_view uri, const platform::Headers& headers,
-                                                       std::span<const std::uint8_t> body) {
+bool is_raw(const platform::Headers& headers) {
+  const std::string* type = platform::find_header(headers, "Content-Type");
+  return type && type->rfind("application/octet-stream", 0) == 0;
+}
+
+std::string too_large(std::size_t limit) { return "the request body is larger than " + std::to_string(limit) + " bytes"; }
+
+}  // namespace
+
+std::string bridge_script(const core::BridgeConfig& config, std::string_view key) {
+  std::string script = replace_all(std::string(bridge_js), "@INVOKE_KEY@", key);
+  script = replace_all(std::move(script), "@KEY_HEADER@", config.key_header);
+  script = replace_all(std::move(script), "@LENGTH_HEADER@", kBodyLengthHeader);
+  script = replace_all(std::move(script), "@BODY_LIMIT@", std::to_string(core::kMaxBodyBytes));
+  return replace_all(std::move(script), "@ENDPOINT@", config.request_endpoint());
+}
+
+Result<ParsedRequest> parse_request(std::string_view uri, const platform::Headers& headers,
+                                    std::vector<std::uint8_t>&& body) {
   std::string_view path = assets::url_path(uri);
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   ParsedRequest parsed;
   parsed.command = core::percent_decode(path);
-  if (parsed.command.empty()) return std::string("missing command name");
+  if (parsed.command.empty()) return Error{"missing command name"};
 
-  const std::string* type = platform::find_header(headers, "Content-Type");
-  if (type && type->rfind("application/octet-stream", 0) == 0) {
-    parsed.payload = core::RawBody{{body.begin(), body.end()}};
+  if (is_raw(headers)) {
+    if (body.size() > core::kMaxBodyBytes) return Error{too_large(core::kMaxBodyBytes)};
+    parsed.payload = core::RawBody{std::move(body)};
     return parsed;
   }
   if (body.empty()) {
     parsed.payload = nlohmann::json::object();
     return parsed;
   }
+  if (body.size() > core::kMaxArgumentBytes) return Error{too_large(core::kMaxArgumentBytes)};
   auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-  if (json.is_discarded()) return std::string("invalid JSON in the request arguments");
+  if (json.is_discarded()) return Error{"invalid JSON in the request arguments"};
   parsed.payload = std::move(json);
   return parsed;
+}
+
+std::string loggable_address(std::string_view uri) {
+  std::string out;
+  for (const char c : uri.substr(0, kLoggedAddressBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  if (uri.size() > kLoggedAddressBytes) out += "... (" + std::to_string(uri.size()) + " bytes)";
+  return out;
+}
+
+void IpcRouter::log_keyless(std::string_view uri) {
+  const auto now = std::chrono::steady_clock::now();
+  if (last_keyless_log_ != std::chrono::steady_clock::time_point{} && now - last_keyless_log_ < kKeylessLogInterval) {
+    ++keyless_unlogged_;
+    return;
+  }
+  std::string also;
+  if (keyless_unlogged_) also = " (and " + std::to_string(keyless_unlogged_) + " more since the last such line)";
+  std::fprintf(stderr, "quillstreak: refused a page request without the host's key (%s)%s\n",
+               loggable_address(uri).c_str(), also.c_str());
+  last_keyless_log_ = now;
+  keyless_unlogged_ = 0;
 }
 
 void IpcRouter::handle(platform::MainThread main, std::shared_ptr<platform::SchemeRequest> request) {
@@ -72,50 +125,72 @@ void IpcRouter::handle(platform::MainThread main, std::shared_ptr<platform::Sche
     return;
   }
   auto responder = std::make_shared<core::Responder>(backend_, request);
-  const std::string* key = platform::find_header(request->headers(), kKeyHeader);
+  const std::string* key = platform::find_header(request->headers(), key_header_);
   if (!key || !same_key(*key, key_)) {
-    std::fprintf(stderr, "quillstreak: refused a page request without the host's key (%s)\n",
-                 request->uri().c_str());
-    responder->reject("invalid request key");
+    log_keyless(request->uri());
+    responder->reject({"invalid request key"});
     return;
   }
-  auto parsed = parse_request(request->uri(), request->headers(), request->body());
-  if (auto* error = std::get_if<std::string>(&parsed)) {
-    responder->reject(*error);
+  if (!request->web_view()) {
+    responder->reject({"request from an unknown web view"});
     return;
   }
-  auto& wire = std::get<ParsedRequest>(parsed);
+  const bool raw = is_raw(request->headers());
+  const std::size_t limit = raw ? core::kMaxBodyBytes : core::kMaxArgumentBytes;
+  const std::size_t expected = raw ? announced_length(request->headers()) : 0;
+  if (expected > limit) {
+    responder->reject({too_large(limit)});
+    return;
+  }
+  std::weak_ptr<IpcRouter*> router = self_;
+  request->read_body(main, limit, expected,
+                     [router, request, responder](platform::MainThread m, Result<std::vector<std::uint8_t>> body) {
+                       const auto alive = router.lock();
+                       if (!alive) return;  // the application is gone; the responder answers
+                       if (!body) {
+                         responder->reject(body.error());
+                         return;
+                       }
+                       (*alive)->dispatch(m, *request, responder, std::move(body).value());
+                     });
+}
 
+void IpcRouter::dispatch(platform::MainThread main, const platform::SchemeRequest& request,
+                         std::shared_ptr<core::Responder> responder, std::vector<std::uint8_t> body) {
+  auto parsed = parse_request(request.uri(), request.headers(), std::move(body));
+  if (!parsed) {
+    responder->reject(parsed.error());
+    return;
+  }
+  platform::WebView* view = request.web_view();
   core::Request call;
-  call.command = std::move(wire.command);
-  call.payload = std::move(wire.payload);
-  call.headers = request->headers();
+  call.command = std::move(parsed->command);
+  call.payload = std::move(parsed->payload);
+  call.headers = request.headers();
   call.responder = responder;
-  if (platform::WebView* view = request->web_view()) {
-    call.caller.web_view = view;
-    call.caller.window = &view->window();
-    call.caller.page_url = view->uri(main);
-  }
-  if (!call.caller.web_view) {
-    responder->reject("request from an unknown web view");
-    return;
-  }
-  if (auto refusal = gate_.check(call.command, call.caller)) {
-    responder->reject(*refusal);
-    return;
-  }
+  call.window = &view->window();
+  const std::string* origin = platform::find_header(request.headers(), "Origin");
+  call.caller = {call.window->label(), view->label(), origin ? *origin : std::string()};
 
-  const core::CommandName name = core::split_command(call.command);
-  if (call.command.rfind("plugin:", 0) == 0) {
+  auto admission = gate_.check(call.command, call.caller);
+  if (!admission) {
+    responder->reject(admission.error());
+    return;
+  }
+  call.admission = std::move(admission).value();
+
+  const core::CommandName name = core::parse_command_name(call.command);
+  if (name.names_service) {
     const auto service = services_.find(name.service);
     if (service == services_.end()) {
-      responder->reject("plugin " + name.service + " not found");
+      responder->reject({"plugin " + std::string(name.service) + " not found"});
       return;
     }
-    if (!service->second->handle(main, name.command, call)) responder->reject("command " + name.command + " not found");
+    const std::string command(name.command);  // `call` may be moved away by the service
+    if (!service->second->handle(main, command, call)) responder->reject({"command " + command + " not found"});
     return;
   }
-  if (!dispatcher_ || !dispatcher_(main, call)) responder->reject("command " + call.command + " not found");
+  if (!dispatcher_ || !dispatcher_(main, call)) responder->reject({"command " + call.command + " not found"});
 }
 
 }  // namespace qs::bridge

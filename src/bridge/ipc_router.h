@@ -2,11 +2,11 @@
 // the access rules, and hands it to its service or to the application's command dispatcher.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "core/application.h"
 #include "core/gates.h"
@@ -16,23 +16,33 @@
 
 namespace qs::bridge {
 
-/// The bridge script for a page, with the per-start key and the request endpoint filled in.
-[[nodiscard]] std::string bridge_script(std::string_view key);
+/// The header in which the bridge script announces the length of a raw body, so that the host
+/// refuses one above the limit before reading it and reads the others into one buffer.
+inline constexpr std::string_view kBodyLengthHeader = "Body-Length";
 
-/// A request as it came off the wire, before any check. Texts are the refusals the page sees.
+/// The bridge script for a page, with the request endpoint, the key header and the per-start key
+/// filled in.
+[[nodiscard]] std::string bridge_script(const core::BridgeConfig& config, std::string_view key);
+
+/// A request as it came off the wire, before any check. Errors are the refusals the page sees.
 struct ParsedRequest {
   std::string command;
   core::Payload payload;
 };
-[[nodiscard]] std::variant<ParsedRequest, std::string> parse_request(std::string_view uri,
-                                                                   const platform::Headers& headers,
-                                                                   std::span<const std::uint8_t> body);
+/// A raw body is moved into the request; an argument record above kMaxArgumentBytes is refused.
+[[nodiscard]] Result<ParsedRequest> parse_request(std::string_view uri, const platform::Headers& headers,
+                                                  std::vector<std::uint8_t>&& body);
+
+/// The text logged for a refused request: its address shortened and with control characters
+/// escaped, so that a page cannot forge or flood the log's lines.
+[[nodiscard]] std::string loggable_address(std::string_view uri);
 
 class IpcRouter {
  public:
-  IpcRouter(platform::Backend& backend, std::string key, const core::RequestGate& gate,
+  IpcRouter(platform::Backend& backend, std::string key_header, std::string key, const core::RequestGate& gate,
             std::map<std::string, core::Service*, std::less<>> services, core::AppCommandDispatcher dispatcher)
       : backend_(backend),
+        key_header_(std::move(key_header)),
         key_(std::move(key)),
         gate_(gate),
         services_(std::move(services)),
@@ -41,11 +51,20 @@ class IpcRouter {
   void handle(platform::MainThread, std::shared_ptr<platform::SchemeRequest> request);
 
  private:
+  void dispatch(platform::MainThread, const platform::SchemeRequest& request,
+                std::shared_ptr<core::Responder> responder, std::vector<std::uint8_t> body);
+  void log_keyless(std::string_view uri);
+
   platform::Backend& backend_;
+  std::string key_header_;
   std::string key_;
   const core::RequestGate& gate_;
   std::map<std::string, core::Service*, std::less<>> services_;
   core::AppCommandDispatcher dispatcher_;
+  // A body read finishes later; it finds out from this whether the router is still there.
+  std::shared_ptr<IpcRouter*> self_ = std::make_shared<IpcRouter*>(this);
+  std::chrono::steady_clock::time_point last_keyless_log_{};
+  unsigned keyless_unlogged_ = 0;
 };
 
 }  // namespace qs::bridge

@@ -20,6 +20,9 @@ struct Identity {
   std::string identifier;
 };
 
+/// What the host does with a window. Settings that this build leaves at the platform's own
+/// behaviour (position, full screen, shadows, zoom keys: WebKitGTK has none) have no member; the
+/// page is served with no content-security policy, so there is none to configure either.
 struct WindowConfig {
   std::string label;
   std::string title;
@@ -29,53 +32,29 @@ struct WindowConfig {
   bool create = true;
   bool visible = true;
   bool focus = true;
-  bool focusable = true;
   bool resizable = true;
-  bool maximizable = true;
-  bool minimizable = true;
   bool closable = true;
   bool decorations = true;
-  bool shadow = true;
-  bool drag_drop = true;
-  bool center = false;
-  bool fullscreen = false;
-  bool maximized = false;
-  bool transparent = false;
-  bool always_on_top = false;
-  bool always_on_bottom = false;
-  bool visible_on_all_workspaces = false;
-  bool content_protected = false;
-  bool skip_taskbar = false;
-  bool hidden_title = false;
-  bool incognito = false;
-  bool zoom_hotkeys = false;
-  bool browser_extensions = false;
-  bool javascript = true;
-  bool use_https_scheme = false;
 };
 
-enum class WebViewInstallMode { DownloadBootstrapperSilent, FixedRuntime };
+/// The application's private origin and its bridge: pages are served from
+/// `<page_scheme>://<origin_host>/`, requests go to `<request_scheme>://<origin_host>/<command>`
+/// and carry the per-start key in the header named `key_header`.
+struct BridgeConfig {
+  std::string page_scheme;
+  std::string request_scheme;
+  std::string origin_host;
+  std::string key_header;
+
+  /// "<page_scheme>://<origin_host>", the address the access rules call local.
+  [[nodiscard]] std::string page_origin() const { return page_scheme + "://" + origin_host; }
+  [[nodiscard]] std::string request_endpoint() const { return request_scheme + "://" + origin_host + "/"; }
+};
 
 struct AppConfig {
   Identity identity;
   std::vector<WindowConfig> windows;
-  std::optional<std::string> csp;      // none: no policy is added to served pages
-  std::optional<std::string> dev_csp;  // none
-  std::string dev_url;                 // development builds only
-  std::string frontend_dist;           // where the page was compiled from
-  std::vector<std::string> bundle_icons;
-  WebViewInstallMode webview_install_mode = WebViewInstallMode::DownloadBootstrapperSilent;
-  std::string fixed_runtime_path;
-};
-
-struct PackageInfo {
-  std::string name;
-  struct Version {
-    unsigned major = 0, minor = 0, patch = 0;
-  } version;
-  std::string authors;
-  std::string description;
-  std::string program_name;
+  BridgeConfig bridge;
 };
 
 /// Builds the gates that check page requests against the compiled access rules.
@@ -89,8 +68,6 @@ class AccessPolicy {
 
 struct AppContext {
   AppConfig config;
-  PackageInfo package;
-  std::optional<platform::Icon> app_icon;
   platform::Icon default_window_icon;
   std::shared_ptr<const AccessPolicy> access;
   std::unique_ptr<Assets> assets;

@@ -8,8 +8,6 @@
 
 namespace qs::core {
 
-std::string app_origin() { return std::string(kPageScheme) + "://" + std::string(kOriginHost); }
-
 Builder::Builder() {
   std::uint8_t key[16];
   if (!platform::system_random(key)) {
@@ -23,10 +21,10 @@ Builder::Builder() {
   }
 }
 
-std::optional<std::string> Builder::add_service(std::unique_ptr<Service> service) {
+std::optional<Error> Builder::add_service(std::unique_ptr<Service> service) {
   const std::string_view name = service->name();
   if (name == "core" || name == kFrameworkName)
-    return "a service may not be named \"" + std::string(name) + "\": the name is reserved";
+    return Error{"a service may not be named \"" + std::string(name) + "\": the name is reserved"};
   services_.push_back(std::move(service));
   return std::nullopt;
 }
@@ -42,24 +40,28 @@ Application::~Application() {
   router_.reset();
 }
 
-std::variant<std::unique_ptr<Application>, std::string> Application::build(Builder builder, AppContext context,
-                                                                           HostOptions options) {
+Result<std::unique_ptr<Application>> Application::build(Builder builder, AppContext context, HostOptions options) {
   std::unique_ptr<Application> app(new Application(std::move(builder), std::move(context), options));
   auto web_data = app->folders_.web_view_data();
   auto web_cache = app->folders_.web_view_cache();
-  if (!web_data || !web_cache) return std::string("the user's data folders cannot be determined");
-  if (!app->context_.assets) return std::string("the application context carries no assets");
-  if (!app->context_.access) return std::string("the application context carries no access rules");
+  if (!web_data || !web_cache) return Error{"the user's data folders cannot be determined"};
+  if (!app->context_.assets) return Error{"the application context carries no assets"};
+  if (!app->context_.access) return Error{"the application context carries no access rules"};
 
   // The windowing and web-view runtime lives on the calling thread, which is the main thread.
   auto made = platform::make_backend({*web_data, *web_cache, options.automation});
-  if (!made.backend) return made.error;
-  app->backend_ = std::move(made.backend);
+  if (!made) return std::move(made).error();
+  app->backend_ = std::move(made).value();
   const auto main = platform::MainThread::adopt();
 
   // Shared state the services use: the request gate and the two scopes.
-  app->request_gate_ = app->context_.access->request_gate(app_origin());
+  const BridgeConfig& bridge = app->context_.config.bridge;
+  app->request_gate_ = app->context_.access->request_gate(bridge.page_origin());
   app->file_scope_ = app->context_.access->file_scope(app->folders_);
+  // The web view keeps its own data (local storage, caches) below the application's folders,
+  // where the rules admit everything; none of it is the page's to read or write.
+  app->file_scope_->forbid_directory(web_data->lexically_normal());
+  app->file_scope_->forbid_directory(web_cache->lexically_normal());
   app->url_scope_ = app->context_.access->url_scope();
   platform::DialogProvider& dialogs = options.dialogs ? *options.dialogs : app->backend_->native_dialogs();
   app->service_context_ = std::make_unique<ServiceContext>(
@@ -73,11 +75,12 @@ std::variant<std::unique_ptr<Application>, std::string> Application::build(Build
     service->initialise(main, *app->service_context_);
     services.emplace(std::string(service->name()), service.get());
   }
-  app->router_ = std::make_unique<bridge::IpcRouter>(*app->backend_, app->builder_.key_, *app->request_gate_,
-                                                     std::move(services), app->builder_.dispatcher_);
+  app->router_ = std::make_unique<bridge::IpcRouter>(*app->backend_, bridge.key_header, app->builder_.key_,
+                                                     *app->request_gate_, std::move(services),
+                                                     app->builder_.dispatcher_);
 
   Application* self = app.get();
-  app->backend_->register_scheme(main, std::string(kPageScheme), {true, false},
+  app->backend_->register_scheme(main, bridge.page_scheme, {true, false},
                                  [self](platform::MainThread m, std::shared_ptr<platform::SchemeRequest> request) {
                                    const auto page = assets::serve_page(*self->context_.assets,
                                                                         assets::url_path(request->uri()));
@@ -87,13 +90,15 @@ std::variant<std::unique_ptr<Application>, std::string> Application::build(Build
                                    response.body = page.body;
                                    request->respond(m, std::move(response));
                                  });
-  app->backend_->register_scheme(main, std::string(kRequestScheme), {true, true},
+  app->backend_->register_scheme(main, bridge.request_scheme, {true, true},
                                  [self](platform::MainThread m, std::shared_ptr<platform::SchemeRequest> request) {
                                    self->router_->handle(m, std::move(request));
                                  });
-  app->backend_->add_user_script(main, bridge::bridge_script(app->builder_.key_));
+  // Only the application's own pages get the key; any other page the window might show does not.
+  const std::string origin = bridge.page_origin();
+  app->backend_->add_user_script(main, bridge::bridge_script(bridge, app->builder_.key_), origin);
   for (auto& service : app->builder_.services_)
-    if (auto script = service->page_script()) app->backend_->add_user_script(main, std::string(*script));
+    if (auto script = service->page_script()) app->backend_->add_user_script(main, std::string(*script), origin);
 
   app->backend_->on_drop(main, [self](platform::MainThread m, platform::Window&, std::vector<std::filesystem::path> paths) {
     for (auto& service : self->builder_.services_) service->files_dropped(m, paths);
@@ -104,7 +109,7 @@ std::variant<std::unique_ptr<Application>, std::string> Application::build(Build
   return app;
 }
 
-std::optional<std::string> Application::setup(platform::MainThread main) {
+std::optional<Error> Application::setup(platform::MainThread main) {
   for (const auto& config : context_.config.windows) {
     if (!config.create) continue;
     platform::WindowSpec spec;
@@ -113,15 +118,13 @@ std::optional<std::string> Application::setup(platform::MainThread main) {
     spec.width = config.width;
     spec.height = config.height;
     spec.resizable = config.resizable;
-    spec.maximizable = config.maximizable;
-    spec.minimizable = config.minimizable;
     spec.closable = config.closable;
     spec.decorated = config.decorations;
     spec.visible = config.visible;
     spec.focused = config.focus;
-    spec.zoom_hotkeys = config.zoom_hotkeys;
     spec.icon = context_.default_window_icon;
-    spec.start_url = app_origin() + "/" + config.url;
+    spec.page_origin = context_.config.bridge.page_origin();
+    spec.start_url = spec.page_origin + "/" + config.url;
     windows_[config.label] = &backend_->create_window(main, spec);
   }
   context_.assets->setup();

@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "core/app_context.h"
@@ -28,19 +27,13 @@ using AppCommandDispatcher = std::function<bool(platform::MainThread, Request&)>
 /// The framework's own name; a service may not take it, nor "core".
 inline constexpr std::string_view kFrameworkName = "hostkit";
 
-/// Page scheme and request scheme of the application's private origin.
-inline constexpr std::string_view kPageScheme = "quillstreak";
-inline constexpr std::string_view kRequestScheme = "quillstreak-ipc";
-inline constexpr std::string_view kOriginHost = "localhost";
-[[nodiscard]] std::string app_origin();  // "quillstreak://localhost"
-
 class Builder {
  public:
   /// Draws the per-start key from the system's random source.
   Builder();
 
-  /// Fails with a text when the service's name is reserved.
-  [[nodiscard]] std::optional<std::string> add_service(std::unique_ptr<Service> service);
+  /// Fails when the service's name is reserved.
+  [[nodiscard]] std::optional<Error> add_service(std::unique_ptr<Service> service);
   void set_dispatcher(AppCommandDispatcher dispatcher) { dispatcher_ = std::move(dispatcher); }
   [[nodiscard]] const std::string& invoke_key() const { return key_; }
 
@@ -60,14 +53,13 @@ struct HostOptions {
 
 class Application {
  public:
-  /// Step "build the application": manager, web-view runtime, services. A text on failure.
-  static std::variant<std::unique_ptr<Application>, std::string> build(Builder builder, AppContext context,
-                                                                       HostOptions options = {});
+  /// Step "build the application": manager, web-view runtime, services.
+  [[nodiscard]] static Result<std::unique_ptr<Application>> build(Builder builder, AppContext context,
+                                                                  HostOptions options = {});
   ~Application();
 
-  /// Creates every configured window whose create flag is set and runs the set-up steps. A text
-  /// on failure.
-  [[nodiscard]] std::optional<std::string> setup(platform::MainThread);
+  /// Creates every configured window whose create flag is set and runs the set-up steps.
+  [[nodiscard]] std::optional<Error> setup(platform::MainThread);
   /// Runs the event loop until the last window has closed.
   void run(platform::MainThread);
 

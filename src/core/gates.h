@@ -3,35 +3,52 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/request.h"
+#include "base/error.h"
+#include "core/caller.h"
 
 namespace qs::core {
+
+/// What admitted a request, as the rules recorded it. The framework carries it with the request
+/// and hands it back to the scope gates, so that the scopes of the admitting rules bound what the
+/// command may touch; only the gates look inside.
+class Admission {
+ public:
+  virtual ~Admission() = default;
+};
 
 class RequestGate {
  public:
   virtual ~RequestGate() = default;
-  /// Nothing when the request may go on; otherwise the refusal text the page receives.
-  [[nodiscard]] virtual std::optional<std::string> check(const std::string& command, const Caller& caller) const = 0;
+  /// The request's admission (null for a command the rules do not cover), or the refusal the
+  /// page receives.
+  [[nodiscard]] virtual Result<std::shared_ptr<const Admission>> check(const std::string& command,
+                                                                       const Caller& caller) const = 0;
 };
 
 class FileScopeGate {
  public:
   virtual ~FileScopeGate() = default;
-  /// Whether an absolute, normalised path may be touched by a file command.
-  [[nodiscard]] virtual bool admits(const std::filesystem::path& path) const = 0;
+  /// For an absolute, normalised path that a file command so admitted may touch, the folder
+  /// below which the command opens it (the deepest root of the grants that admit it), so that
+  /// nothing on the way from there may be a link; nothing when the path is refused.
+  [[nodiscard]] virtual std::optional<std::filesystem::path> root_for(const std::filesystem::path& path,
+                                                                      const Admission* admission) const = 0;
   /// Grants for the rest of the run: exactly one file, or a folder (recursively or not).
   virtual void allow_file(const std::filesystem::path& path) = 0;
   virtual void allow_directory(const std::filesystem::path& path, bool recursive) = 0;
+  /// A folder no file command may touch, whatever the grants above it admit.
+  virtual void forbid_directory(const std::filesystem::path& path) = 0;
 };
 
 class UrlGate {
  public:
   virtual ~UrlGate() = default;
-  [[nodiscard]] virtual bool admits(std::string_view url) const = 0;
+  [[nodiscard]] virtual bool admits(std::string_view url, const Admission* admission) const = 0;
 };
 
 }  // namespace qs::core

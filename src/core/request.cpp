@@ -1,5 +1,7 @@
 #include "core/request.h"
 
+#include <new>
+
 namespace qs::core {
 namespace {
 
@@ -39,25 +41,33 @@ void Responder::deliver(platform::SchemeResponse response) {
   });
 }
 
-void Responder::resolve(const nlohmann::json& value) {
-  const std::string text = value.dump();
-  deliver(make_response(200, "application/json", {text.begin(), text.end()}));
+void Responder::resolve(const nlohmann::json& value) noexcept {
+  try {
+    const std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    deliver(make_response(200, "application/json", {text.begin(), text.end()}));
+  } catch (const std::exception& e) {
+    reject({std::string("the answer could not be sent: ") + e.what()});
+  }
 }
 
 void Responder::resolve_bytes(std::vector<std::uint8_t> bytes) {
   deliver(make_response(200, "application/octet-stream", std::move(bytes)));
 }
 
-void Responder::reject(const std::string& text) {
-  deliver(make_response(400, "text/plain; charset=utf-8", {text.begin(), text.end()}));
+void Responder::reject(const Error& error) {
+  deliver(make_response(400, "text/plain; charset=utf-8", {error.text.begin(), error.text.end()}));
 }
 
-CommandName split_command(const std::string& name) {
-  static const std::string prefix = "plugin:";
-  if (name.compare(0, prefix.size(), prefix) != 0) return {"", name};
-  const auto bar = name.find('|', prefix.size());
-  if (bar == std::string::npos) return {name.substr(prefix.size()), ""};
-  return {name.substr(prefix.size(), bar - prefix.size()), name.substr(bar + 1)};
+void answer_guarded(Responder& responder, const std::function<void()>& work) noexcept {
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    responder.reject({"the host ran out of memory for this request"});
+  } catch (const std::exception& e) {
+    responder.reject({std::string("the host could not complete this request: ") + e.what()});
+  } catch (...) {
+    responder.reject({"the host could not complete this request"});
+  }
 }
 
 }  // namespace qs::core

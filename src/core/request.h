@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -11,9 +13,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/caller.h"
+#include "core/gates.h"
 #include "platform/platform.h"
 
 namespace qs::core {
+
+/// The largest raw body a request may carry, and so the largest file the page may write; reads
+/// share the limit, so whatever the page wrote it can read back. The page's largest file is its
+/// session list, which holds the whole text of every session: even thousands of long sessions
+/// stay far below this, while a body above it is refused before it is read.
+inline constexpr std::size_t kMaxBodyBytes = 256u * 1024u * 1024u;
+/// The largest argument record: it carries names, paths and options (a file's bytes travel as
+/// a raw body), and parsed JSON takes many times its text's size in memory.
+inline constexpr std::size_t kMaxArgumentBytes = 16u * 1024u * 1024u;
 
 struct RawBody {
   std::vector<std::uint8_t> bytes;
@@ -30,9 +43,10 @@ class Responder {
   Responder(const Responder&) = delete;
   Responder& operator=(const Responder&) = delete;
 
-  void resolve(const nlohmann::json& value);
+  /// Never throws: text that is not valid UTF-8 reaches the page with U+FFFD in its place.
+  void resolve(const nlohmann::json& value) noexcept;
   void resolve_bytes(std::vector<std::uint8_t> bytes);
-  void reject(const std::string& text);
+  void reject(const Error& error);
   [[nodiscard]] bool answered() const { return answered_.load(); }
 
  private:
@@ -43,27 +57,21 @@ class Responder {
   std::atomic<bool> answered_{false};
 };
 
-/// Who sent the request, as the web view engine reports it (never as the page claims).
-struct Caller {
-  platform::Window* window = nullptr;
-  platform::WebView* web_view = nullptr;
-  std::string page_url;
-};
+/// Runs `work`, which answers through `responder`. Whatever `work` lets out (running out of
+/// memory, say) refuses the request with a text instead of ending the host; a request that
+/// `work` left unanswered is still answered by the responder itself.
+void answer_guarded(Responder& responder, const std::function<void()>& work) noexcept;
 
 struct Request {
   std::string command;  // as sent: "set_window_colors" or "plugin:<service>|<command>"
   Payload payload;
   platform::Headers headers;
   Caller caller;
+  /// What admitted the request; the scope gates read it.
+  std::shared_ptr<const Admission> admission;
+  /// The window of the calling web view: where dialogs open and what the frame colour paints.
+  platform::Window* window = nullptr;
   std::shared_ptr<Responder> responder;
 };
-
-/// The service and command parts of "plugin:<service>|<command>"; empty service for an
-/// application command.
-struct CommandName {
-  std::string service;
-  std::string command;
-};
-[[nodiscard]] CommandName split_command(const std::string& name);
 
 }  // namespace qs::core

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "platform/main_thread.h"
 
 namespace qs::platform {
@@ -68,8 +69,14 @@ class SchemeRequest {
   virtual ~SchemeRequest() = default;
   [[nodiscard]] virtual const std::string& uri() const = 0;
   [[nodiscard]] virtual const std::string& method() const = 0;
+  /// The header fields as the engine passed them on; the engine sets `Origin` itself (a page
+  /// cannot), to the origin of the frame that made the request.
   [[nodiscard]] virtual const Headers& headers() const = 0;
-  [[nodiscard]] virtual std::span<const std::uint8_t> body() const = 0;
+  /// Reads the body without blocking the main thread (the bytes are read off it) and then calls
+  /// `done` on the main thread with them, or with an error when the body is longer than `limit`
+  /// bytes (reading stops there) or cannot be read. `expected`, when not zero, sizes the buffer.
+  using BodyDone = std::function<void(MainThread, Result<std::vector<std::uint8_t>>)>;
+  virtual void read_body(MainThread, std::size_t limit, std::size_t expected, BodyDone done) = 0;
   /// The web view that made the request, as the engine knows it (never taken from the page).
   [[nodiscard]] virtual WebView* web_view() const = 0;
   virtual void respond(MainThread, SchemeResponse response) = 0;
@@ -93,15 +100,15 @@ struct WindowSpec {
   double width = 800;   // logical pixels of the content area
   double height = 600;
   bool resizable = true;
-  bool maximizable = true;
-  bool minimizable = true;
   bool closable = true;
   bool decorated = true;
   bool visible = true;
   bool focused = true;
-  bool zoom_hotkeys = false;
   std::optional<Icon> icon;
   std::string start_url;
+  /// The origin ("scheme://host") of the window's own pages. A link or form in the window that
+  /// leads elsewhere does not take the window there; links meant to leave open outside.
+  std::string page_origin;
 };
 
 struct SaveFilter {
@@ -141,8 +148,9 @@ class Backend {
   virtual ~Backend() = default;
 
   virtual void register_scheme(MainThread, const std::string& scheme, SchemeOptions, SchemeHandler) = 0;
-  /// Script placed into every top-level page before any of the page's own scripts run.
-  virtual void add_user_script(MainThread, std::string source) = 0;
+  /// Script placed into every top-level page of `page_origin` ("scheme://host") before any of the
+  /// page's own scripts run; pages of any other origin never see it.
+  virtual void add_user_script(MainThread, std::string source, const std::string& page_origin) = 0;
   virtual Window& create_window(MainThread, const WindowSpec& spec) = 0;
   virtual void on_drop(MainThread, DropHandler handler) = 0;
   /// Called after a window has closed; `remaining` is the number of windows still open.
@@ -157,17 +165,13 @@ class Backend {
   virtual bool iterate(MainThread, bool may_block) = 0;
 
   [[nodiscard]] virtual DialogProvider& native_dialogs() = 0;
-  /// Opens an address with the system's default handler, without a shell. Error text on failure.
-  [[nodiscard]] virtual std::optional<std::string> open_uri(MainThread, const std::string& uri) = 0;
+  /// Opens an address with the system's default handler, without a shell.
+  [[nodiscard]] virtual std::optional<Error> open_uri(MainThread, const std::string& uri) = 0;
 };
 
-/// Creates the backend on the calling thread, which becomes the main thread. Fails (returns an
-/// error text) when there is no display.
-struct BackendOrError {
-  std::unique_ptr<Backend> backend;
-  std::string error;
-};
-[[nodiscard]] BackendOrError make_backend(const BackendOptions& options);
+/// Creates the backend on the calling thread, which becomes the main thread. Fails when there is
+/// no display.
+[[nodiscard]] Result<std::unique_ptr<Backend>> make_backend(const BackendOptions& options);
 
 /// The user's folders of the given kind (on Linux the XDG base directories); nothing when the
 /// system cannot say. Resolution creates nothing.

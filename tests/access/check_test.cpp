@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/command_name.h"
 #include "expected_rules.h"
 #include "fixture_catalog.h"
 
@@ -15,26 +16,27 @@ namespace qs::access {
 namespace {
 
 constexpr std::string_view app_address = "quillstreak://localhost";
-constexpr Caller from_main{"main", "main", "quillstreak://localhost/index.html"};
+const Caller from_main{"main", "main", "quillstreak://localhost/index.html"};
 
 std::string refusal(std::string_view command) { return "Command " + std::string(command) + " not allowed by ACL"; }
 
 const AccessRules& rules() {
-  static const auto built = AccessRules::build();
+  static const auto built = AccessRules::build().value();
   return *built;
 }
 
 std::shared_ptr<const AccessRules> fixture_rules(std::vector<std::string_view> ids, NameList remote = {},
                                                  bool app_manifest = false) {
   const Grant grant{fixture::main_window, {}, true, remote, ids};
-  return AccessRules::assemble(fixture::catalog, resolve_grants(fixture::catalog, std::span(&grant, 1)),
+  return AccessRules::assemble(fixture::catalog, resolve_grants(fixture::catalog, std::span(&grant, 1)).value(),
                                app_manifest);
 }
 
 void expect_refused(const Decision& d, std::string_view command) {
-  EXPECT_FALSE(d.admitted) << command;
+  EXPECT_FALSE(d.admitted()) << command;
   EXPECT_TRUE(d.entries.empty()) << command;
-  EXPECT_EQ(d.refusal, refusal(command));
+  ASSERT_TRUE(d.refusal) << command;
+  EXPECT_EQ(d.refusal->text, refusal(command));
 }
 
 TEST(Check, BuiltRulesAreTheWindowsRules) {
@@ -49,9 +51,9 @@ TEST(Check, BuiltRulesAreTheWindowsRules) {
 TEST(Check, EveryKeyOfTheWindowIsAdmittedWithItsEntries) {
   for (const auto& [key, count] : testing_data::expected_main_keys()) {
     const Decision d = rules().check(key, from_main, app_address);
-    EXPECT_TRUE(d.admitted) << key;
+    EXPECT_TRUE(d.admitted()) << key;
     EXPECT_EQ(d.entries.size(), count) << key;
-    EXPECT_TRUE(d.refusal.empty()) << key;
+    EXPECT_FALSE(d.refusal) << key;
   }
 }
 
@@ -81,10 +83,10 @@ TEST(Check, NamesThatAreNotKeysExactlyAreRefused) {
 
 TEST(Check, AnotherWindowIsRefusedForEveryServiceCommand) {
   for (const std::string_view window : {"settings", "Main", "main2", ""}) {
-    const Caller caller{window, "main", from_main.page_url};
+    const Caller caller{std::string(window), "main", from_main.origin};
     for (const auto& [key, count] : testing_data::expected_main_keys())
       expect_refused(rules().check(key, caller, app_address), key);
-    EXPECT_TRUE(rules().check("set_window_colors", caller, app_address).admitted);
+    EXPECT_TRUE(rules().check("set_window_colors", caller, app_address).admitted());
   }
 }
 
@@ -92,51 +94,51 @@ TEST(Check, ARemoteOriginIsRefusedForEveryServiceCommandButNotForAppCommands) {
   for (const std::string_view url :
        {"https://evil.example/", "http://localhost/", "quillstreak://localhost:8080/", "quillstreak://other/",
         "quillstreak-ipc://localhost/", "about:blank", "data:text/html,hi", ""}) {
-    const Caller caller{"main", "main", url};
+    const Caller caller{"main", "main", std::string(url)};
     for (const auto& [key, count] : testing_data::expected_main_keys())
       expect_refused(rules().check(key, caller, app_address), key);
     const Decision colors = rules().check("set_window_colors", caller, app_address);
-    EXPECT_TRUE(colors.admitted) << url;
+    EXPECT_TRUE(colors.admitted()) << url;
     EXPECT_TRUE(colors.entries.empty());
   }
 }
 
 TEST(Check, LocalPagesAreRecognisedByOriginAlone) {
   for (const std::string_view url : {"quillstreak://localhost", "quillstreak://localhost/", "QUILLSTREAK://LocalHost/x?y#z"})
-    EXPECT_TRUE(rules().check("plugin:fs|mkdir", {"main", "main", url}, app_address).admitted) << url;
+    EXPECT_TRUE(rules().check("plugin:fs|mkdir", {"main", "main", std::string(url)}, app_address).admitted()) << url;
 }
 
 TEST(Check, ScopeNamesListedAsCommandsPassTheRules) {
   for (const std::string_view name : {"plugin:fs|scope-app-index", "plugin:fs|scope-app-recursive"}) {
     const Decision d = rules().check(name, from_main, app_address);
-    EXPECT_TRUE(d.admitted) << name;
+    EXPECT_TRUE(d.admitted()) << name;
     EXPECT_EQ(d.entries.size(), 1u) << name;
   }
 }
 
 TEST(Check, ChannelDataIsNeverRefused) {
   const Caller stranger{"other", "other", "https://evil.example/"};
-  EXPECT_TRUE(rules().check(channel_data_command, stranger, app_address).admitted);
-  EXPECT_TRUE(fixture_rules({}, {}, true)->check(channel_data_command, stranger, app_address).admitted);
+  EXPECT_TRUE(rules().check(kChannelDataCommand, stranger, app_address).admitted());
+  EXPECT_TRUE(fixture_rules({}, {}, true)->check(kChannelDataCommand, stranger, app_address).admitted());
 }
 
 TEST(Check, WithAnApplicationManifestAppCommandsNeedAKeyToo) {
   const auto with_manifest = fixture_rules({"demo:allow-ping"}, {}, true);
   expect_refused(with_manifest->check("set_window_colors", from_main, app_address), "set_window_colors");
-  EXPECT_TRUE(fixture_rules({"demo:allow-ping"})->check("set_window_colors", from_main, app_address).admitted);
+  EXPECT_TRUE(fixture_rules({"demo:allow-ping"})->check("set_window_colors", from_main, app_address).admitted());
 }
 
 TEST(Check, ADeniedKeyIsRefusedEvenWhenAllowed) {
   const auto both = fixture_rules({"demo:allow-ping", "demo:deny-ping"});
   expect_refused(both->check("plugin:demo|ping", from_main, app_address), "plugin:demo|ping");
-  EXPECT_TRUE(fixture_rules({"demo:allow-ping"})->check("plugin:demo|ping", from_main, app_address).admitted);
+  EXPECT_TRUE(fixture_rules({"demo:allow-ping"})->check("plugin:demo|ping", from_main, app_address).admitted());
 }
 
 TEST(Check, RemoteEntriesAdmitOnlyTheirOwnPages) {
   const std::string_view remote[] = {"https://trusted.example/*"};
   const auto r = fixture_rules({"demo:allow-ping"}, remote);
   const Decision trusted = r->check("plugin:demo|ping", {"main", "main", "https://trusted.example/app"}, app_address);
-  ASSERT_TRUE(trusted.admitted);
+  ASSERT_TRUE(trusted.admitted());
   ASSERT_EQ(trusted.entries.size(), 1u);
   EXPECT_TRUE(trusted.entries[0]->remote_url);
   const Decision local = r->check("plugin:demo|ping", from_main, app_address);
@@ -164,7 +166,7 @@ struct CountingEntry {
 };
 
 TEST(Check, AServicesGlobalScopeIsConvertedOnceAndShared) {
-  const auto r = AccessRules::build();
+  const auto r = AccessRules::build().value();
   CountingEntry::conversions = 0;
   std::vector<std::shared_ptr<const CountingEntry>> seen(8);
   std::vector<std::thread> threads;
@@ -189,15 +191,14 @@ struct SplitCase {
 TEST(Check, SplitsServiceCommandsAtTheFirstBar) {
   const SplitCase cases[] = {
       {"plugin:fs|write_file", true, "fs", "write_file"}, {"plugin:fs|a|b", true, "fs", "a|b"},
-      {"plugin:fs", true, "fs", ""},                      {"set_window_colors", false, "", ""},
-      {"Plugin:fs|x", false, "", ""},
+      {"plugin:fs", true, "fs", ""},                      {"set_window_colors", false, "", "set_window_colors"},
+      {"Plugin:fs|x", false, "", "Plugin:fs|x"},          {"plugin:|x", true, "", "x"},
   };
   for (const auto& c : cases) {
-    const auto split = split_service_command(c.name);
-    ASSERT_EQ(split.has_value(), c.is_service) << c.name;
-    if (!split) continue;
-    EXPECT_EQ(split->service, c.service);
-    EXPECT_EQ(split->command, c.command);
+    const auto split = core::parse_command_name(c.name);
+    EXPECT_EQ(split.names_service, c.is_service) << c.name;
+    EXPECT_EQ(split.service, c.service) << c.name;
+    EXPECT_EQ(split.command, c.command) << c.name;
   }
 }
 

@@ -19,7 +19,7 @@ FolderMap linux_folders() {
 }
 
 const std::shared_ptr<const AccessRules>& built() {
-  static const auto rules = AccessRules::build();
+  static const auto rules = AccessRules::build().value();
   return rules;
 }
 
@@ -52,6 +52,7 @@ const std::vector<PathCase>& rule_scope_cases() {
       {data + "/../../../../etc/passwd", false},
       {data + "/quillstreak/../settings.json", false},
       {data + "/./settings.json", false},
+      {data + "//quillstreak/settings.json", false},
       {"quillstreak/settings.json", false},
       {"", false},
   };
@@ -69,7 +70,7 @@ TEST_P(RuleScope, AdmitsTheApplicationFoldersAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(Paths, RuleScope, testing::ValuesIn(rule_scope_cases()));
 
 TEST(FileAccess, RemovingTheDuplicateFileValuesChangesNoDecision) {
-  ResolvedRules once = resolve_grants(compiled_catalog(), compiled_grants());
+  ResolvedRules once = resolve_grants(compiled_catalog(), compiled_grants()).value();
   auto& allow = once.global_scopes.at("fs").allow;
   ASSERT_EQ(allow.size(), 20u);
   allow.resize(10);
@@ -146,12 +147,12 @@ TEST(FileAccess, CommandScopesOfTheAdmittingEntriesCount) {
   const std::string_view ids[] = {"demo:allow-box-read", "demo:scope-shared"};
   const Grant grant{fixture::main_window, {}, true, {}, ids};
   const auto rules =
-      AccessRules::assemble(fixture::catalog, resolve_grants(fixture::catalog, std::span(&grant, 1)));
+      AccessRules::assemble(fixture::catalog, resolve_grants(fixture::catalog, std::span(&grant, 1)).value());
   const RuntimeFileScope runtime;
   const FileAccess files(*rules, linux_folders(), runtime);
   const Decision d = rules->check("plugin:demo|read", {"main", "main", "quillstreak://localhost/"},
                                   "quillstreak://localhost");
-  ASSERT_TRUE(d.admitted);
+  ASSERT_TRUE(d.admitted());
   EXPECT_TRUE(files.admits("/box/a/b", d.entries));
   EXPECT_FALSE(files.admits("/box/a/b"));
   EXPECT_FALSE(files.admits("/box/secret", d.entries));
@@ -159,11 +160,42 @@ TEST(FileAccess, CommandScopesOfTheAdmittingEntriesCount) {
   EXPECT_FALSE(files.admits("/shared/x", d.entries));
 }
 
+// The service opens an admitted path below the root of the grant that admits it, so that no
+// link on the way from there can lead elsewhere.
+TEST(FileAccess, AnAdmittedPathComesWithTheDeepestRootOfItsGrants) {
+  RuntimeFileScope runtime;
+  runtime.allow_file(home + "/Documents/story.docx");
+  runtime.allow_directory(home + "/dropped", true);
+  runtime.allow_directory(data + "/quillstreak/drop", false);
+  const FileAccess files(*built(), linux_folders(), runtime);
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {data + "/quillstreak/settings.json", data},
+      {data, home + "/.local/share"},
+      {data + "/logs/x.log", data + "/logs"},
+      {home + "/Documents/story.docx", home + "/Documents"},
+      {home + "/dropped/a/b.txt", home + "/dropped"},
+      {home + "/dropped", home},
+      {data + "/quillstreak/drop/x", data + "/quillstreak/drop"},
+      {home + "/Documents/other.docx", std::nullopt},
+      {"/etc/passwd", std::nullopt},
+  };
+  for (const auto& [path, root] : cases) EXPECT_EQ(files.root_for(path), root) << path;
+}
+
+TEST(FileAccess, AForbiddenFolderBelowAnAllowedOneStaysForbidden) {
+  RuntimeFileScope runtime;
+  runtime.forbid_directory(data + "/webview", true);
+  const FileAccess files(*built(), linux_folders(), runtime);
+  EXPECT_TRUE(files.admits(data + "/quillstreak/settings.json"));
+  for (const std::string& path : {data + "/webview", data + "/webview/localstorage/x.sqlite3", data + "//webview/x"})
+    EXPECT_FALSE(files.admits(path)) << path;
+}
+
 TEST(FileAccess, GrantsAreAnnouncedAndListenersMayReadTheScope) {
   RuntimeFileScope runtime;
   std::vector<std::string> heard;
   const auto id = runtime.listen([&](const RuntimeFileScope::Event& e) {
-    EXPECT_EQ(e.change, RuntimeFileScope::Change::allowed);
+    EXPECT_EQ(e.change, RuntimeFileScope::Change::Allowed);
     EXPECT_TRUE(runtime.is_allowed(e.path.native()));
     heard.push_back(e.path.native());
   });

@@ -16,7 +16,7 @@ using qs::access::GlobMode;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const GlobMode mode = (data[0] & 1) ? GlobMode::text : GlobMode::path;
+  const GlobMode mode = (data[0] & 1) ? GlobMode::Text : GlobMode::Path;
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   const auto nul = rest.find('\0');
   const std::string_view pattern = rest.substr(0, nul);

@@ -20,7 +20,7 @@ std::ostream& operator<<(std::ostream& os, const GlobCase& c) {
 class PathGlob : public testing::TestWithParam<GlobCase> {};
 
 TEST_P(PathGlob, Matches) {
-  const auto glob = Glob::compile(GetParam().pattern, GlobMode::path);
+  const auto glob = Glob::compile(GetParam().pattern, GlobMode::Path);
   ASSERT_TRUE(glob);
   EXPECT_EQ(glob->matches(GetParam().text), GetParam().matches);
 }
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 class TextGlob : public testing::TestWithParam<GlobCase> {};
 
 TEST_P(TextGlob, Matches) {
-  const auto glob = Glob::compile(GetParam().pattern, GlobMode::text);
+  const auto glob = Glob::compile(GetParam().pattern, GlobMode::Text);
   ASSERT_TRUE(glob);
   EXPECT_EQ(glob->matches(GetParam().text), GetParam().matches);
 }
@@ -77,19 +77,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextGlob,
 
 TEST(Glob, RefusesMalformedPatterns) {
   for (const char* bad : {"/d/[abc", "/d/a\\", "/d/a**", "/d/**b", "/d/***", "[!", "/d/[a-\\"})
-    EXPECT_FALSE(Glob::compile(bad, GlobMode::path)) << bad;
-  EXPECT_TRUE(Glob::compile("/d/a**", GlobMode::text));
+    EXPECT_FALSE(Glob::compile(bad, GlobMode::Path)) << bad;
+  EXPECT_TRUE(Glob::compile("/d/a**", GlobMode::Text));
 }
 
 TEST(Glob, EscapedTextMatchesExactlyItself) {
   for (const std::string literal : {"/home/u/a[1].txt", "/x/*?\\]", "/tmp/[!x]-**", "plain"}) {
-    const auto glob = Glob::compile(escape_glob(literal), GlobMode::path);
+    const auto glob = Glob::compile(escape_glob(literal), GlobMode::Path);
     ASSERT_TRUE(glob) << literal;
     EXPECT_TRUE(glob->matches(literal)) << literal;
     EXPECT_FALSE(glob->matches(literal + "x")) << literal;
     EXPECT_FALSE(glob->matches(literal.substr(0, literal.size() - 1))) << literal;
   }
-  EXPECT_FALSE(Glob::compile(escape_glob("/home/u/a[1].txt"), GlobMode::path)->matches("/home/u/a1.txt"));
+  EXPECT_FALSE(Glob::compile(escape_glob("/home/u/a[1].txt"), GlobMode::Path)->matches("/home/u/a1.txt"));
+}
+
+TEST(Glob, TheRootFolderHoldsEverythingThePatternMatches) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/d/app/**", "/d/app"}, {"/d/app/*", "/d/app"}, {"/d/app", "/d"},   {"/d/a\\[1\\].txt", "/d"},
+      {"/d/x*/y", "/d"},       {"/x", "/"},            {"/**", "/"},       {"rel/**", "rel"},
+      {"**", ""},              {"*.txt", ""},
+  };
+  for (const auto& [pattern, root] : cases) {
+    const auto glob = Glob::compile(pattern, GlobMode::Path);
+    ASSERT_TRUE(glob) << pattern;
+    EXPECT_EQ(glob->root_folder(), root) << pattern;
+  }
 }
 
 }  // namespace

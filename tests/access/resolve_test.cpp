@@ -11,12 +11,12 @@
 namespace qs::access {
 namespace {
 
-ResolvedRules resolve(const Catalog& catalog, std::vector<std::string_view> ids) {
+Result<ResolvedRules> resolve(const Catalog& catalog, std::vector<std::string_view> ids) {
   const Grant grant{fixture::main_window, {}, true, {}, ids};
   return resolve_grants(catalog, std::span(&grant, 1));
 }
 
-ResolvedRules resolve(std::vector<std::string_view> ids) { return resolve(compiled_catalog(), std::move(ids)); }
+Result<ResolvedRules> resolve(std::vector<std::string_view> ids) { return resolve(compiled_catalog(), std::move(ids)); }
 
 std::vector<std::string> keys(const CommandMap& map) {
   std::vector<std::string> out;
@@ -31,7 +31,7 @@ std::vector<std::string> dumped(const std::vector<nlohmann::json>& values) {
 }
 
 TEST(Resolve, FsDefaultGrantsMkdirTheSixReadCommandsAndTheTwoScopeNamesButNoScope) {
-  const auto rules = resolve({"fs:default"});
+  const auto rules = *resolve({"fs:default"});
   EXPECT_EQ(keys(rules.allowed),
             (std::vector<std::string>{"plugin:fs|exists", "plugin:fs|mkdir", "plugin:fs|read_dir",
                                       "plugin:fs|read_file", "plugin:fs|read_text_file",
@@ -43,12 +43,12 @@ TEST(Resolve, FsDefaultGrantsMkdirTheSixReadCommandsAndTheTwoScopeNamesButNoScop
 }
 
 TEST(Resolve, DialogAllowConfirmGrantsMessageNotConfirm) {
-  const auto rules = resolve({"dialog:allow-confirm"});
+  const auto rules = *resolve({"dialog:allow-confirm"});
   EXPECT_EQ(keys(rules.allowed), std::vector<std::string>{"plugin:dialog|message"});
 }
 
 TEST(Resolve, AppDataWriteRecursiveGivesTheTenWriteCommandsAndTwoScopeValues) {
-  const auto rules = resolve({"fs:allow-appdata-write-recursive"});
+  const auto rules = *resolve({"fs:allow-appdata-write-recursive"});
   EXPECT_EQ(keys(rules.allowed),
             (std::vector<std::string>{"plugin:fs|copy_file", "plugin:fs|create", "plugin:fs|ftruncate",
                                       "plugin:fs|mkdir", "plugin:fs|remove", "plugin:fs|rename",
@@ -61,7 +61,7 @@ TEST(Resolve, AppDataWriteRecursiveGivesTheTenWriteCommandsAndTwoScopeValues) {
 }
 
 TEST(Resolve, CoreDefaultGivesTheEightyEightBuiltInKeys) {
-  const auto rules = resolve({"core:default"});
+  const auto rules = *resolve({"core:default"});
   std::vector<std::string> expected;
   for (const auto& [key, count] : testing_data::expected_main_keys())
     if (!key.starts_with("plugin:dialog|") && !key.starts_with("plugin:fs|") && !key.starts_with("plugin:opener|"))
@@ -74,7 +74,7 @@ TEST(Resolve, CoreDefaultGivesTheEightyEightBuiltInKeys) {
 }
 
 TEST(Resolve, CompiledGrantYieldsExactlyTheWindowRules) {
-  const auto rules = resolve_grants(compiled_catalog(), compiled_grants());
+  const auto rules = *resolve_grants(compiled_catalog(), compiled_grants());
   std::map<std::string, std::size_t> counts;
   std::size_t entries = 0;
   for (const auto& [key, list] : rules.allowed) {
@@ -108,18 +108,18 @@ TEST(Resolve, CompiledGrantYieldsExactlyTheWindowRules) {
 }
 
 TEST(Resolve, DenyingPermissionsFillTheDeniedMap) {
-  const auto rules = resolve({"core:window:deny-set-title", "dialog:deny-confirm"});
+  const auto rules = *resolve({"core:window:deny-set-title", "dialog:deny-confirm"});
   EXPECT_TRUE(rules.allowed.empty());
   EXPECT_EQ(keys(rules.denied), (std::vector<std::string>{"plugin:dialog|message", "plugin:window|set_title"}));
 }
 
 TEST(Resolve, ARepeatedMemberAddsOneEntryPerGrant) {
-  const auto rules = resolve(fixture::catalog, {"demo:twice", "demo:default"});
+  const auto rules = *resolve(fixture::catalog, {"demo:twice", "demo:default"});
   EXPECT_EQ(rules.allowed.at("plugin:demo|ping").size(), 3u);
 }
 
 TEST(Resolve, ScopeOfAPermissionWithCommandsBecomesACommandScope) {
-  const auto rules = resolve(fixture::catalog, {"demo:allow-box-read", "demo:scope-shared"});
+  const auto rules = *resolve(fixture::catalog, {"demo:allow-box-read", "demo:scope-shared"});
   const auto& entries = rules.allowed.at("plugin:demo|read");
   ASSERT_EQ(entries.size(), 1u);
   ASSERT_TRUE(entries[0].scope_id);
@@ -133,7 +133,7 @@ TEST(Resolve, RemoteUrlsAddOneEntryEach) {
   const std::string_view remote[] = {"https://a.example/*", "https://b.example/*"};
   const std::string_view ids[] = {"demo:allow-ping"};
   const Grant grant{fixture::main_window, {}, true, remote, ids};
-  const auto rules = resolve_grants(fixture::catalog, std::span(&grant, 1));
+  const auto rules = *resolve_grants(fixture::catalog, std::span(&grant, 1));
   const auto& entries = rules.allowed.at("plugin:demo|ping");
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_FALSE(entries[0].remote_url);
@@ -142,16 +142,28 @@ TEST(Resolve, RemoteUrlsAddOneEntryEach) {
 }
 
 TEST(Resolve, GrantsThatNameNothingAreRefused) {
-  for (const std::string_view bad : {"fs:allow-nothing", "fs", "nosuch:default", "core:window:allow-fly"})
-    EXPECT_THROW((void)resolve({bad}), RulesError) << bad;
-  EXPECT_THROW((void)resolve(fixture::catalog, {"demo:loop-a"}), RulesError);
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"fs:allow-nothing", "\"fs:allow-nothing\" names nothing"},
+      {"fs", "grant \"fs\" needs the form manifest:identifier"},
+      {"nosuch:default", "\"nosuch:default\" names no manifest"},
+      {"core:window:allow-fly", "\"core:window:allow-fly\" names nothing"}};
+  for (const auto& [bad, text] : cases) {
+    const auto rules = resolve({bad});
+    ASSERT_FALSE(rules) << bad;
+    EXPECT_EQ(rules.error().text, text);
+  }
+  const auto loop = resolve(fixture::catalog, {"demo:loop-a"});
+  ASSERT_FALSE(loop);
+  EXPECT_NE(loop.error().text.find("contains itself"), std::string::npos) << loop.error().text;
 }
 
 TEST(Resolve, ALabelPatternThatDoesNotParseStopsTheBuild) {
   const std::string_view windows[] = {"main["};
   const std::string_view ids[] = {"demo:allow-ping"};
   const Grant grant{windows, {}, true, {}, ids};
-  EXPECT_THROW((void)resolve_grants(fixture::catalog, std::span(&grant, 1)), RulesError);
+  const auto rules = resolve_grants(fixture::catalog, std::span(&grant, 1));
+  ASSERT_FALSE(rules);
+  EXPECT_EQ(rules.error().text, "label pattern \"main[\" does not parse");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ struct UrlCase {
 };
 
 TEST(UrlScope, TheOpenerScopeAdmitsMailTelephoneAndWebAddressesOnly) {
-  const auto rules = AccessRules::build();
+  const auto rules = AccessRules::build().value();
   const UrlCase cases[] = {
       {"https://example.com/a/b?c=d#e", true},
       {"http://example.com", true},

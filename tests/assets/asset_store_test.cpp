@@ -173,6 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Resolution{"/assets/app.css/", "body{}", "text/css"},
                       Resolution{"/assets%2Fapp.css", "body{}", "text/css"},
                       Resolution{"/assets\\app.css", "body{}", "text/css"},
+                      // Empty segments are not part of the key: the file itself, not the start
+                      // page typed by the requested extension.
+                      Resolution{"/assets//app.js", "console.log(1)", "text/javascript"},
+                      Resolution{"//assets/app.js", "console.log(1)", "text/javascript"},
+                      Resolution{"/assets\\\\app.js", "console.log(1)", "text/javascript"},
+                      Resolution{"/assets/\\/app.css", "body{}", "text/css"},
                       Resolution{"/about", "<p>about</p>", "text/html"},
                       Resolution{"/guide", "<p>guide</p>", "text/html"},
                       // Unknown paths (an icon the web view asks for by itself) get the start page,

@@ -2,9 +2,13 @@
 // and operations, the save dialog's grant, and the window-colour command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
 
 #include "../assets/test_table.h"
+#include "bridge/page_calls.h"
 #include "driver/test_files.h"
 #include "harness/host_harness.h"
 #include "platform/gtk/backend_gtk.h"
@@ -23,21 +27,8 @@ const assets::testing::TestTable& blank_page() {
   return table;
 }
 
-// Sends one request from the page; the answer comes back as {ok, value} or {ok: false, error},
-// byte answers decoded as UTF-8 text.
-std::string call(const std::string& command, const std::string& args_js, const std::string& options_js = "undefined") {
-  return "try {"
-         "  const v = await window.hostBridge.invoke(" + json(command).dump() + ", " + args_js + ", " + options_js + ");"
-         "  return { ok: true, value: v instanceof ArrayBuffer ? new TextDecoder().decode(v) : v };"
-         "} catch (e) { return { ok: false, error: String(e) }; }";
-}
-
-std::string raw_write(const std::string& command, const std::string& path, const std::string& text,
-                      const std::string& options = R"({"baseDir":14})") {
-  return call(command, "new TextEncoder().encode(" + json(text).dump() + ")",
-              "{ headers: { path: encodeURIComponent(" + json(path).dump() + "), options: " + json(options).dump() +
-                  " } }");
-}
+using testing::call;
+using testing::raw_write;
 
 
 class Bridge : public ::testing::Test {
@@ -83,7 +74,7 @@ TEST_F(Bridge, ShorterTextOverLongerLeavesExactlyTheShorter) {
   // No temporary files are left beside it.
   std::size_t entries = 0;
   for (const auto& e : fs::directory_iterator(host->app_data() / "quillstreak"))
-    entries += e.path().filename().string().starts_with(".x.json") ? 1 : 0;
+    entries += e.path().filename().string().starts_with(".qs-") ? 1 : 0;
   EXPECT_EQ(entries, 0u);
 }
 
@@ -207,6 +198,36 @@ TEST_F(Bridge, TheChosenFileAndOnlyItBecomesWritable) {
   EXPECT_EQ(sibling["error"], "forbidden path: " + (folder / "other.docx").string());
 }
 
+// A name typed without an extension gets the one filter's extension, in the grant and in the
+// answer; with more than one filter, or a name that has one, the name stays as typed, and so it
+// does when the completed name is taken (the dialog asked about replacing the typed one only).
+TEST_F(Bridge, ANameTypedWithoutAnExtensionGetsTheFiltersOne) {
+  const fs::path folder = testing::test_home() / "named";
+  fs::create_directories(folder);
+  std::ofstream(folder / "taken.docx") << "old";
+  const std::string one_filter = R"({ options: { defaultPath: "x.docx", filters: [{ name: "DOCX", extensions: ["docx"] }] } })";
+  const std::string two_filters =
+      R"({ options: { defaultPath: "x", filters: [{ name: "TXT", extensions: ["txt"] }, { name: "MD", extensions: ["md"] }] } })";
+  const struct {
+    const char* typed;
+    const std::string& filters;
+    const char* answered;
+  } cases[] = {{"nameonly", one_filter, "nameonly.docx"},
+               {"notes.v2", one_filter, "notes.v2"},
+               {"plain", two_filters, "plain"},
+               {"taken", one_filter, "taken"}};
+  for (const auto& c : cases) {
+    host->dialogs().save_answers = {folder / c.typed};
+    const json saved = run(call("plugin:dialog|save", c.filters));
+    EXPECT_EQ(saved, (json{{"ok", true}, {"value", (folder / c.answered).string()}})) << c.typed;
+  }
+  EXPECT_EQ(run(raw_write("plugin:fs|write_file", (folder / "nameonly.docx").string(), "PK", "undefined"))["ok"], true);
+  EXPECT_EQ(read_text(folder / "nameonly.docx"), "PK");
+  EXPECT_EQ(run(raw_write("plugin:fs|write_file", (folder / "nameonly").string(), "PK", "undefined")),
+            (json{{"ok", false}, {"error", "forbidden path: " + (folder / "nameonly").string()}}));
+  EXPECT_EQ(read_text(folder / "taken.docx"), "old");
+}
+
 TEST_F(Bridge, DroppedFilesAndFoldersEnterTheScope) {
   const fs::path folder = testing::test_home() / "dropped";
   fs::create_directories(folder / "deep");
@@ -221,43 +242,98 @@ TEST_F(Bridge, DroppedFilesAndFoldersEnterTheScope) {
             false);
 }
 
-TEST_F(Bridge, WindowColourAnswersNullAndPaintsTheHeaderBar) {
-  for (const char* hex : {"#1E1D1B", "#FFF", "#GG1D1B"}) {
+// WCAG's contrast of two sRGB colours, 1 to 21.
+double contrast(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  const auto luminance = [](const std::array<double, 3>& c) {
+    double sum = 0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i) {
+      const double v = c[i] / 255.0;
+      sum += weights[i] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void find_title_buttons(GtkWidget* widget, std::vector<GtkWidget*>& found) {
+  if (GTK_IS_BUTTON(widget) && gtk_style_context_has_class(gtk_widget_get_style_context(widget), "titlebutton"))
+    found.push_back(widget);
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer out) { find_title_buttons(child, *static_cast<std::vector<GtkWidget*>*>(out)); },
+        &found);
+}
+
+// Every frame colour the page sends: the header bar takes it, and so do its minimise, maximise
+// and close buttons, whose icons are drawn in a colour that reads on it.
+TEST_F(Bridge, WindowColourAnswersNullAndPaintsTheHeaderBarAndItsButtons) {
+  for (const char* hex : {"#FFF", "#GG1D1B"}) {
     const json answer = run(call("set_window_colors", json{{"hex", hex}}.dump()));
     EXPECT_EQ(answer, (json{{"ok", true}, {"value", nullptr}})) << hex;
   }
-  run(call("set_window_colors", R"({ hex: "#1E1D1B" })"));
   auto& window = static_cast<platform::gtk::GtkWindowImpl&>(host->window());
   GtkWidget* header = gtk_window_get_titlebar(window.native());
   ASSERT_NE(header, nullptr);
-  GdkRGBA color{};
-  GValue value = G_VALUE_INIT;
-  gtk_style_context_get_property(gtk_widget_get_style_context(header), "background-color", GTK_STATE_FLAG_NORMAL, &value);
-  color = *static_cast<GdkRGBA*>(g_value_get_boxed(&value));
-  g_value_unset(&value);
-  EXPECT_NEAR(color.red * 255, 0x1E, 0.6);
-  EXPECT_NEAR(color.green * 255, 0x1D, 0.6);
-  EXPECT_NEAR(color.blue * 255, 0x1B, 0.6);
-}
+  std::vector<GtkWidget*> buttons;
+  find_title_buttons(header, buttons);
+  ASSERT_EQ(buttons.size(), 3u) << "minimise, maximise and close";
+  int painted = 0;
+  const gulong counting = g_signal_connect_swapped(gtk_widget_get_frame_clock(header), "after-paint",
+                                                   G_CALLBACK(+[](int* count) { ++*count; }), &painted);
 
-// A page from any other address keeps the bridge script but not the rules: every service command
-// is refused, while the application's own command still passes.
-TEST(BridgeOrigin, ARemotePageIsRefusedEveryServiceCommand) {
-  testing::HostHarness harness({&blank_page().table(), {}});
-  auto& view = static_cast<platform::gtk::GtkWebViewImpl&>(harness.window().web_view());
-  webkit_web_view_load_html(view.native(), "<!doctype html><meta charset=utf-8><p>elsewhere</p>",
-                            "https://example.invalid/page.html");
-  const auto main = platform::MainThread::adopt();
-  ASSERT_TRUE(harness.pump_until(
-      [&] { return !view.loading(main) && view.uri(main).starts_with("https://example.invalid"); },
-      std::chrono::seconds(20)));
-  ASSERT_EQ(harness.eval("return !!window.hostBridge;"), true);
-  for (const char* command : {"plugin:fs|read_text_file", "plugin:fs|mkdir", "plugin:dialog|save"}) {
-    const json answer = harness.eval(call(command, kRead));
-    EXPECT_EQ(answer["ok"], false) << command;
-    EXPECT_EQ(answer["error"], std::string("Command ") + command + " not allowed by ACL");
+  for (const char* hex : {"#FFFFFF", "#1E1D1B", "#FAF4E4", "#182018", "#141412"}) {
+    SCOPED_TRACE(hex);
+    EXPECT_EQ(run(call("set_window_colors", json{{"hex", hex}}.dump())), (json{{"ok", true}, {"value", nullptr}}));
+    const std::array<double, 3> frame{double(std::stoi(std::string(hex + 1, 2), nullptr, 16)),
+                                      double(std::stoi(std::string(hex + 3, 2), nullptr, 16)),
+                                      double(std::stoi(std::string(hex + 5, 2), nullptr, 16))};
+    GdkRGBA color{};
+    GValue value = G_VALUE_INIT;
+    gtk_style_context_get_property(gtk_widget_get_style_context(header), "background-color", GTK_STATE_FLAG_NORMAL,
+                                   &value);
+    color = *static_cast<GdkRGBA*>(g_value_get_boxed(&value));
+    g_value_unset(&value);
+    EXPECT_NEAR(color.red * 255, frame[0], 0.6);
+    EXPECT_NEAR(color.green * 255, frame[1], 0.6);
+    EXPECT_NEAR(color.blue * 255, frame[2], 0.6);
+
+    // A style change reaches the drawing at the next frame.
+    painted = 0;
+    gtk_widget_queue_draw(header);
+    ASSERT_TRUE(host->pump_until([&] { return painted > 0; }, std::chrono::seconds(10)));
+    // The header bar as it is drawn, and each button's square in it.
+    const int width = gtk_widget_get_allocated_width(header), height = gtk_widget_get_allocated_height(header);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(header, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto pixel = [&](int x, int y) {
+      const unsigned char* p = pixels + y * stride + x * 4;  // B, G, R, unused
+      return std::array<double, 3>{double(p[2]), double(p[1]), double(p[0])};
+    };
+    for (GtkWidget* const& button : buttons) {
+      int bx = 0, by = 0;
+      gtk_widget_translate_coordinates(button, header, 0, 0, &bx, &by);
+      const int bw = gtk_widget_get_allocated_width(button), bh = gtk_widget_get_allocated_height(button);
+      ASSERT_TRUE(bx >= 0 && by >= 0 && bx + bw <= width && by + bh <= height);
+      // No box of the theme's own around the icon...
+      EXPECT_LT(contrast(pixel(bx + 2, by + 2), frame), 1.05);
+      // ...and an icon drawn in ink that reads on the frame: the thinnest, minimise's bar, has
+      // 16 pixels at full ink.
+      int ink = 0;
+      for (int y = by; y < by + bh; ++y)
+        for (int x = bx; x < bx + bw; ++x) ink += contrast(pixel(x, y), frame) >= 7.0;
+      EXPECT_GE(ink, 12) << "button " << (&button - buttons.data() + 1) << " of 3";
+    }
+    cairo_surface_destroy(surface);
   }
-  EXPECT_EQ(harness.eval(call("set_window_colors", R"({ hex: "#182018" })")), (json{{"ok", true}, {"value", nullptr}}));
+  g_signal_handler_disconnect(gtk_widget_get_frame_clock(header), counting);
 }
 
 }  // namespace

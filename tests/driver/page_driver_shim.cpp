@@ -1,10 +1,10 @@
 // A test-only library loaded into the unchanged product with LD_PRELOAD. It listens on the
 // socket named by QS_DRIVER_SOCKET and answers one JSON command per line: the windows and their
-// sizes, script run in the page, closing the window, answering the save dialog, the frame
-// colour, and the page's resource loads with their times. QS_DRIVER_START_SCRIPT may name a
-// script file of the test's own that runs at the start of every page document, before the
-// page's scripts (a probe that marks moments the test cannot catch from outside). The product
-// itself has no switch, flag or code path for any of this.
+// sizes, where the page lies on the screen, script run in the page, closing the window,
+// answering the save dialog, the frame colour, and the page's resource loads with their times.
+// QS_DRIVER_START_SCRIPT may name a script file of the test's own that runs at the start of
+// every page document, before the page's scripts (a probe that marks moments the test cannot
+// catch from outside). The product itself has no switch, flag or code path for any of this.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -139,6 +139,24 @@ json frame_color() {
   return hex;
 }
 
+// Where the web view's top-left corner lies on the screen, so that a test can put the display's
+// pointer on an element of the page (page pixels are screen pixels at the default zoom).
+json view_origin() {
+  WebKitWebView* view = main_view();
+  GdkWindow* window = view ? gtk_widget_get_window(GTK_WIDGET(view)) : nullptr;
+  if (!window) return nullptr;
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  if (!gtk_widget_get_has_window(GTK_WIDGET(view))) {
+    GtkAllocation a;
+    gtk_widget_get_allocation(GTK_WIDGET(view), &a);
+    x += a.x;
+    y += a.y;
+  }
+  return {x, y};
+}
+
 struct Connection {
   GSocketConnection* socket;
   GDataInputStream* input;
@@ -159,6 +177,8 @@ void handle(Connection* c, const json& command) {
     reply(c, {{"ok", true}, {"value", windows()}});
   } else if (cmd == "resources") {
     reply(c, {{"ok", true}, {"value", resource_loads()}});
+  } else if (cmd == "view_origin") {
+    reply(c, {{"ok", true}, {"value", view_origin()}});
   } else if (cmd == "frame_color") {
     reply(c, {{"ok", true}, {"value", frame_color()}});
   } else if (cmd == "close") {

@@ -7,7 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <pwd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -27,7 +32,7 @@ std::filesystem::path make_temp_dir(const char* prefix) {
   return pattern;
 }
 
-ProductProcess::ProductProcess(Options options) : options_(std::move(options)) {
+ProductProcess::ProductProcess(Options options, std::optional<uid_t> user) : options_(std::move(options)) {
   socket_path_ = options_.home / ".driver.sock";
   std::filesystem::create_directories(options_.home);
   std::filesystem::remove(socket_path_);  // left by an earlier run in the same home
@@ -49,11 +54,18 @@ ProductProcess::ProductProcess(Options options) : options_(std::move(options)) {
 
   const std::string exe = options_.executable.empty() ? product_executable().string() : options_.executable.string();
   const std::filesystem::path cwd = options_.working_directory.empty() ? options_.home : options_.working_directory;
+  // Looked up before the fork: only async-signal-safe calls may follow it.
+  gid_t group = 0;
+  if (user) {
+    const passwd* entry = getpwuid(*user);
+    group = entry ? entry->pw_gid : static_cast<gid_t>(*user);
+  }
   pid_ = fork();
   if (pid_ == 0) {
     std::vector<char*> envp;
     for (auto& e : entries) envp.push_back(e.data());
     envp.push_back(nullptr);
+    if (user && (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(*user) != 0)) _exit(125);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (auto& a : options_.args) argv.push_back(a.data());
@@ -89,6 +101,33 @@ std::optional<int> ProductProcess::wait_exit(std::chrono::milliseconds timeout) 
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return std::nullopt;
+}
+
+std::vector<pid_t> ProductProcess::page_processes() const {
+  struct Entry {
+    pid_t pid, parent;
+    std::string name;
+  };
+  std::vector<Entry> all;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) continue;
+    all.push_back({std::stoi(name), std::atoi(line.c_str() + close + 4), line.substr(open + 1, close - open - 1)});
+  }
+  std::vector<pid_t> family{pid_}, pages;
+  for (std::size_t i = 0; i < family.size(); ++i)
+    for (const auto& e : all)
+      if (e.parent == family[i]) {
+        family.push_back(e.pid);
+        // The kernel keeps 15 bytes of a process name: "WebKitWebProcess" shows as "WebKitWebProces".
+        if (e.name.starts_with("WebKitWebProces")) pages.push_back(e.pid);
+      }
+  return pages;
 }
 
 bool ProductProcess::connect_socket(std::chrono::milliseconds timeout) {

@@ -1,5 +1,6 @@
 // Starts the unchanged product executable with the page driver loaded into it, in a home of its
-// own, and talks to the driver: windows, script in the page, the save dialog, closing.
+// own, and talks to the driver: windows, where the page lies on the screen, script in the page,
+// the save dialog, closing.
 #pragma once
 
 #include <sys/types.h>
@@ -24,7 +25,8 @@ class ProductProcess {
     std::map<std::string, std::string> env;   // further variables
     std::vector<std::string> args;            // after the program name
   };
-  explicit ProductProcess(Options options);
+  /// `user`: run the product as this user (with its own group); only root can.
+  explicit ProductProcess(Options options, std::optional<uid_t> user = std::nullopt);
   ~ProductProcess();
   ProductProcess(const ProductProcess&) = delete;
   ProductProcess& operator=(const ProductProcess&) = delete;
@@ -42,6 +44,8 @@ class ProductProcess {
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
   void kill_now();
   pid_t pid() const { return pid_; }
+  /// The engine's page (web content) processes among the product's descendants.
+  std::vector<pid_t> page_processes() const;
   const std::filesystem::path& home() const { return options_.home; }
   std::filesystem::path data_dir() const { return options_.home / ".local/share/com.vorn.quillstreak"; }
 

@@ -1,12 +1,21 @@
-// Faults a user's machine can bring: a settings file edited by hand into any shape, and a disk
-// that fills up while the program runs. The program must start, show the setup screen, keep
-// working, and lose nothing already stored.
+// Faults a user's machine can bring: a settings file edited by hand into any shape, stored files
+// that cannot be read for a while, a list too large or too deep to build on, and a disk that
+// fills up while the program runs. The program must start, show the setup screen, keep working,
+// lose nothing already stored, and store every session that ends.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "driver/product_process.h"
 #include "driver/test_files.h"
@@ -18,6 +27,56 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const char* kPrelude = kPagePrelude;
+
+// The environment a process started with, as NAME=value entries.
+std::vector<std::string> environment_of(pid_t pid) {
+  const std::string raw = read_text("/proc/" + std::to_string(pid) + "/environ");
+  std::vector<std::string> entries;
+  for (std::size_t start = 0; start < raw.size();) {
+    const std::size_t end = std::min(raw.find('\0', start), raw.size());
+    entries.push_back(raw.substr(start, end - start));
+    start = end + 1;
+  }
+  return entries;
+}
+bool has_entry(const std::vector<std::string>& environment, const std::string& prefix) {
+  return std::any_of(environment.begin(), environment.end(), [&](const auto& e) { return e.starts_with(prefix); });
+}
+
+// A default handler for https links that writes down the environment it was started with.
+void install_link_handler(const fs::path& home) {
+  const fs::path script = home / "link-handler.sh";
+  write_text(script, "#!/bin/sh\nenv > \"$HOME/link-handler.env\"\n");
+  fs::permissions(script, fs::perms::owner_all);
+  write_text(home / ".local/share/applications/qs-link-handler.desktop",
+             "[Desktop Entry]\nType=Application\nName=Link handler\nExec=" + script.string() +
+                 " %u\nMimeType=x-scheme-handler/https;\n");
+  write_text(home / ".config/mimeapps.list", "[Default Applications]\nx-scheme-handler/https=qs-link-handler.desktop\n");
+}
+
+// The stored list as the host's own reader sees it: records by id, or nothing while it is no list.
+std::vector<std::string> stored_ids(const fs::path& file) {
+  std::vector<std::string> ids;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return ids;
+  const auto list = json::parse(read_text(file), nullptr, false);
+  if (!list.is_array()) return ids;
+  for (const auto& record : list) ids.push_back(record.is_object() ? record.value("id", std::string()) : std::string());
+  return ids;
+}
+
+bool eventually(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+json record_at(const std::string& id, const std::string& day, int words, const std::string& text = "<p>kept</p>") {
+  return {{"id", id}, {"userId", nullptr}, {"createdAt", day + "T10:00:00.000Z"}, {"wordCount", words}, {"text", text}};
+}
 
 
 // One whole use of the page: the setup screen is there, a session starts, takes a few words,
@@ -35,6 +94,26 @@ const char* kOneRound = R"(
   click('.startBtn', 'Start new session');
   if (!(await waitFor(() => !!one('[data-screen=setup]')))) return 'no way back';
   return 'ok';
+)";
+
+// Like kOneRound, but stays on the summary: answers 'saved' or 'not saved' by the summary's note.
+const char* kEndOnSummary = R"(
+  if (!(await waitFor(() => !!one('[data-screen=setup] .startBtn')))) return 'no setup screen';
+  click('[data-screen=setup] .startBtn');
+  if (!(await waitFor(() => !!one('#editor-wrap .ProseMirror')))) return 'no writing screen';
+  one('.ProseMirror').focus();
+  document.execCommand('insertText', false, 'still here ');
+  if (!(await waitFor(() => !!one('.endBtn')))) return 'no end button';
+  await sleep(50);
+  click('.endBtn');
+  if (!(await waitFor(() => !!one('[data-screen=summary] .heroNum')))) return 'no summary';
+  await sleep(1500);
+  return one('.unsavedNote') ? 'not saved' : 'saved';
+)";
+
+const char* kBackToSetup = R"(
+  click('.startBtn', 'Start new session');
+  return await waitFor(() => !!one('[data-screen=setup]')) ? 'ok' : 'no way back';
 )";
 
 TEST(Faults, HandEditedSettingsOfEveryShapeStillStartAndWork) {
@@ -57,6 +136,10 @@ TEST(Faults, HandEditedSettingsOfEveryShapeStillStartAndWork) {
   files.push_back("\"text\"");
   files.push_back("42");
   files.push_back("{\"theme\": \"dark\"");  // not JSON at all
+  // Nested 100,000 deep, as a member and as the whole file: more than the page's serialiser takes.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  files.push_back("{\"theme\": \"dark\", \"junk\": " + deep + ", \"fontSize\": 20}");
+  files.push_back(deep);
 
   for (const auto& file : files) {
     write_text(settings, file);
@@ -65,8 +148,14 @@ TEST(Faults, HandEditedSettingsOfEveryShapeStillStartAndWork) {
     ASSERT_TRUE(product.wait_for("return window.beforeReload === undefined && document.readyState === 'complete' && "
                                  "!!window.hostBridge;"));
     const json outcome = product.eval(kPrelude + std::string(kOneRound), std::chrono::seconds(60));
-    EXPECT_EQ(outcome, "ok") << "settings file: " << file;
+    EXPECT_EQ(outcome, "ok") << "settings file: " << file.substr(0, 200);
   }
+  // Whatever the settings held, every session that ended is stored (a save cut short by the
+  // reload goes out with the next start).
+  const fs::path sessions = settings.parent_path() / "sessions.json";
+  EXPECT_TRUE(eventually([&] { return stored_ids(sessions).size() >= files.size(); }, std::chrono::seconds(30)))
+      << stored_ids(sessions).size() << " of " << files.size() << " sessions stored";
+  EXPECT_EQ(stored_ids(sessions).size(), files.size());
   product.command({{"cmd", "close"}});
   EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
   fs::remove_all(root);
@@ -97,48 +186,281 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
   write_text(data / "settings.json", stored_settings);
   json old_sessions = json::array();
   for (int i = 0; i < 3; ++i)
-    old_sessions.push_back({{"id", "2026-01-0" + std::to_string(i + 1) + "_old" + std::to_string(i)},
-                            {"userId", nullptr},
-                            {"createdAt", "2026-01-0" + std::to_string(i + 1) + "T10:00:00.000Z"},
-                            {"wordCount", 100 * (i + 1)},
-                            {"text", "<p>kept</p>"}});
+    old_sessions.push_back(record_at("2026-01-0" + std::to_string(i + 1) + "_old" + std::to_string(i),
+                                     "2026-01-0" + std::to_string(i + 1), 100 * (i + 1)));
   write_text(data / "sessions.json", old_sessions.dump(2));
+  const auto fill_disk = [&] {
+    std::ofstream filler(home / "filler", std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+    std::ofstream(home / "filler2", std::ios::binary) << std::string(4096, 'y');
+  };
+  const auto make_room = [&] {
+    fs::remove(home / "filler");
+    fs::remove(home / "filler2");
+  };
+  install_link_handler(home);
 
+  std::size_t ended_while_full = 0;
   {
     ProductProcess product({{}, home, {}, {}, {}});
     product.wait_until_ready();
     ASSERT_TRUE(product.wait_for(kPrelude + std::string("return one('.goalHalf .goalVal').textContent === '750';")));
+    // This disk has no room for Mesa's shader cache: the page's process goes without it, while a
+    // program the page opens a link with is started as the user would start it.
+    const auto pages = product.page_processes();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(has_entry(environment_of(pages[0]), "MESA_SHADER_CACHE_DISABLE=true"));
+    EXPECT_EQ(product.eval("return await window.hostBridge.invoke('plugin:opener|open_url', "
+                           "{ url: 'https://example.org/' });"),
+              nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (read_text(home / "link-handler.env").find("HOME=") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string handler_env = read_text(home / "link-handler.env");
+    EXPECT_NE(handler_env.find("HOME="), std::string::npos) << "the link handler did not run";
+    EXPECT_EQ(handler_env.find("MESA_SHADER_CACHE_DISABLE"), std::string::npos);
 
-    // Fill the disk to the last byte.
-    {
-      std::ofstream filler(home / "filler", std::ios::binary);
-      const std::string block(1 << 20, 'x');
-      while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-      }
-    }
-    std::ofstream(home / "filler2", std::ios::binary) << std::string(4096, 'y');
+    fill_disk();
 
-    // A settings change and a whole session while nothing can be written.
+    // A settings change and a whole session while nothing can be written: the summary says the
+    // session is not saved yet, and nothing stored is touched.
     product.eval(kPrelude + std::string("click('.themeBtn', 'Dark'); await sleep(500); return true;"));
-    EXPECT_EQ(product.eval(kPrelude + std::string(kOneRound), std::chrono::seconds(60)), "ok");
+    EXPECT_EQ(product.eval(kPrelude + std::string(kEndOnSummary), std::chrono::seconds(60)), "not saved");
+    ended_while_full = 1;
     EXPECT_EQ(read_text(data / "settings.json"), stored_settings);
     EXPECT_EQ(json::parse(read_text(data / "sessions.json")), old_sessions);
 
-    // With room again, the next session is stored and nothing earlier is missing.
-    fs::remove(home / "filler");
-    fs::remove(home / "filler2");
-    EXPECT_EQ(product.eval(kPrelude + std::string(kOneRound), std::chrono::seconds(60)), "ok");
-    product.eval("await new Promise((r) => setTimeout(r, 1000)); return true;");
-    const json sessions = json::parse(read_text(data / "sessions.json"));
-    // The session ended while the disk was full is stored too: the page kept it until there was room.
-    ASSERT_EQ(sessions.size(), 5u);
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(sessions[i]["id"], old_sessions[i]["id"]);
-    std::printf("full disk: %zu records stored after the disk had room again (3 old, %zu new)\n", sessions.size(),
-                sessions.size() - 3);
+    // With room again the session goes out by itself, and the note goes with it.
+    make_room();
+    EXPECT_TRUE(product.wait_for(kPrelude + std::string("return !one('.unsavedNote');"), std::chrono::seconds(40)));
+    EXPECT_EQ(stored_ids(data / "sessions.json").size(), 3 + ended_while_full);
+    EXPECT_EQ(product.eval(kPrelude + std::string(kBackToSetup)), "ok");
+
+    product.command({{"cmd", "close"}});
+    EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  }
+  {
+    // Closed and opened again: the session is on disk, and nothing is waiting any more.
+    ProductProcess product({{}, home, {}, {}, {}});
+    product.wait_until_ready();
+    const auto ids = stored_ids(data / "sessions.json");
+    std::printf("full disk: %zu records stored after the disk had room again (3 old, %zu new)\n", ids.size(),
+                ids.size() - std::min<std::size_t>(ids.size(), 3));
+    ASSERT_EQ(ids.size(), 3 + ended_while_full);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(ids[i], old_sessions[i]["id"]);
+    EXPECT_EQ(product.eval("return localStorage.getItem('quillstreak/unsaved-sessions.json');"), nullptr);
     product.command({{"cmd", "close"}});
     EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
   }
   umount2(home.c_str(), MNT_DETACH);
+  fs::remove_all(root);
+}
+
+// Where the cache's disk has room, the page's processes keep Mesa's shader cache.
+TEST(Faults, TheShaderCacheStaysOnWhereItsDiskHasRoom) {
+  const fs::path root = make_temp_dir("quillstreak-cache");
+  if (fs::space(root).available < (std::uintmax_t{2} << 30)) GTEST_SKIP() << "less than 2 GiB free in " << root;
+  unsetenv("MESA_SHADER_CACHE_DISABLE");  // a choice of the test's caller would stand
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+  const auto pages = product.page_processes();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_FALSE(has_entry(environment_of(pages[0]), "MESA_SHADER_CACHE_DISABLE=t"));
+  product.command({{"cmd", "close"}});
+  EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  fs::remove_all(root);
+}
+
+// Waits until the process runs a thread of this name.
+bool has_thread(pid_t pid, const std::string& name, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+      if (read_text(task.path() / "comm").starts_with(name)) return true;
+    if (error) return false;  // the process is gone
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// The page's process dies, once and then over and over, each replacement as soon as it exists:
+// the first time the page comes back by itself; in a crash loop the host stops reloading after
+// a few deaths and shows its own short message instead, and it never ends itself.
+TEST(Faults, APageProcessThatKeepsDyingEndsOnAMessageWhileTheHostStaysUp) {
+  const fs::path root = make_temp_dir("quillstreak-page-death");
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+  const auto page_uri = [&] { return product.command({{"cmd", "windows"}})["value"][0].value("uri", std::string()); };
+
+  std::set<pid_t> killed;
+  const auto kill_page = [&] {
+    const auto pages = product.page_processes();
+    ASSERT_EQ(pages.size(), 1u);
+    killed.insert(pages[0]);
+    ::kill(pages[0], SIGKILL);
+  };
+  kill_page();
+  EXPECT_TRUE(product.wait_for(kPrelude + std::string("return !!window.hostBridge && !!one('[data-screen=setup] .startBtn');"),
+                               std::chrono::seconds(30)))
+      << "the page did not come back after one death";
+
+  kill_page();
+  int kills = 2;
+  std::string uri;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline && kills < 20) {
+    ASSERT_FALSE(product.wait_exit(std::chrono::milliseconds(0))) << "the host ended";
+    std::vector<pid_t> fresh;
+    for (pid_t pid : product.page_processes())
+      if (!killed.contains(pid)) fresh.push_back(pid);
+    if (fresh.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      continue;
+    }
+    uri = page_uri();
+    if (!uri.starts_with("quillstreak://")) break;  // no reload: the message
+    // Within a second of its start, but once it has set up its link to the host (its thread
+    // of that name runs): the engine itself gives up on a process that dies before it has told
+    // the host its pid, whatever the host does.
+    for (pid_t pid : fresh)
+      ASSERT_TRUE(has_thread(pid, "EventDispatcher", std::chrono::seconds(20))) << "the page's process did not start";
+    for (pid_t pid : fresh) {
+      killed.insert(pid);
+      ::kill(pid, SIGKILL);
+    }
+    ++kills;
+  }
+  std::printf("page process killed %d times before the host stopped loading the page again\n", kills);
+  EXPECT_LT(kills, 20) << "the host kept reloading";
+  EXPECT_FALSE(uri.starts_with("quillstreak://")) << uri;
+  EXPECT_TRUE(product.wait_for("return document.body.innerText.includes('stopped working') && "
+                               "document.body.innerText.includes('is safe');",
+                               std::chrono::seconds(20)))
+      << "no message page";
+  // Even the message's own process may die: the host stays up and still closes cleanly.
+  kill_page();
+  EXPECT_FALSE(product.wait_exit(std::chrono::milliseconds(500))) << "the host ended";
+  product.command({{"cmd", "close"}});
+  EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  fs::remove_all(root);
+}
+
+// Run as a user of its own (root reads every file): sessions.json and stats.json unreadable
+// for a while, then readable again. Nothing is written over them while they cannot be read, and
+// once they can, every session is stored and the longest streak is kept.
+TEST(Faults, StoredFilesUnreadableForAWhileLoseNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the product as another user";
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "there is no user 'nobody' to run the product as";
+  const fs::path root = make_temp_dir("quillstreak-unreadable");
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const fs::path home = root / "home";
+  const fs::path data = home / ".local/share/com.vorn.quillstreak/quillstreak";
+  json old_sessions = json::array();
+  for (int i = 0; i < 3; ++i) old_sessions.push_back(record_at("2026-02-0" + std::to_string(i + 1) + "_old", "2026-02-0" + std::to_string(i + 1), 50));
+  const std::string old_stats = R"({
+  "totalSessions": 3,
+  "totalWords": 150,
+  "currentStreak": 0,
+  "longestStreak": 9,
+  "lastSessionDate": "2026-02-03"
+})";
+  write_text(data / "sessions.json", old_sessions.dump(2));
+  write_text(data / "stats.json", old_stats);
+  for (const auto& entry : fs::recursive_directory_iterator(home)) (void)chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+  (void)chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
+  fs::permissions(data / "sessions.json", fs::perms::none);
+  fs::permissions(data / "stats.json", fs::perms::none);
+
+  ProductProcess product({{}, home, {}, {}, {}}, nobody->pw_uid);
+  product.wait_until_ready();
+  EXPECT_EQ(product.eval(kPrelude + std::string(kEndOnSummary), std::chrono::seconds(60)), "not saved");
+  EXPECT_EQ(json::parse(read_text(data / "sessions.json")), old_sessions);
+  EXPECT_EQ(read_text(data / "stats.json"), old_stats);
+  EXPECT_EQ(product.eval(kPrelude + std::string(kBackToSetup)), "ok");
+
+  fs::permissions(data / "sessions.json", fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(data / "stats.json", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(product.eval(kPrelude + std::string(kEndOnSummary), std::chrono::seconds(60)), "saved");
+  const auto ids = stored_ids(data / "sessions.json");
+  ASSERT_EQ(ids.size(), 5u) << "a session was lost";
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(ids[i], old_sessions[i]["id"]);
+  const json stats = json::parse(read_text(data / "stats.json"));
+  EXPECT_EQ(stats["totalSessions"], 5);
+  EXPECT_EQ(stats["longestStreak"], 9);
+  product.command({{"cmd", "close"}});
+  EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  fs::remove_all(root);
+}
+
+// A valid list of 200 MB, one nested too deep to write back, and a file beyond what the host will
+// read. The next session is stored and nothing stored is lost: a list the page cannot build on is
+// set aside byte for byte and a new one begun; one it can build on simply grows.
+TEST(Faults, AListTooLargeOrTooDeepStillTakesTheNextSessionAndLosesNothing) {
+  const fs::path root = make_temp_dir("quillstreak-list");
+  const fs::path data = root / "home/.local/share/com.vorn.quillstreak/quillstreak";
+  const std::string big_text = "<p>" + std::string(1 << 20, 'w') + "</p>";
+  std::string large = "[";
+  std::size_t large_records = 0;
+  for (; large.size() < 200u * 1000 * 1000; ++large_records)
+    large += (large_records ? ",\n  " : "\n  ") +
+             record_at("2026-03-01_big" + std::to_string(large_records), "2026-03-01", 1, big_text).dump();
+  large += "\n]";
+  struct List {
+    const char* name;
+    std::string text;
+    std::size_t records;
+    bool must_go_aside;
+    std::uintmax_t sparse_size = 0;  // instead of the text: a file of this size that holds nothing
+  };
+  std::vector<List> lists;
+  lists.push_back({"200 MB", std::move(large), large_records, false});
+  lists.push_back({"nested 100,000 deep", std::string(100000, '[') + std::string(100000, ']'), 1, true});
+  lists.push_back({"beyond the host's read limit", "", 0, true, std::uintmax_t{300} << 20});
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+  for (const auto& list : lists) {
+    fs::remove_all(data);
+    write_text(data / "sessions.json", list.text);
+    if (list.sparse_size) fs::resize_file(data / "sessions.json", list.sparse_size);
+    struct stat before {};
+    ::stat((data / "sessions.json").c_str(), &before);
+    product.eval("window.beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
+    ASSERT_TRUE(product.wait_for("return window.beforeReload === undefined && document.readyState === 'complete' && "
+                                 "!!window.hostBridge;"));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_NE(product.eval(kPrelude + std::string(kEndOnSummary), std::chrono::seconds(120)), "no summary") << list.name;
+    EXPECT_TRUE(product.wait_for(kPrelude + std::string("return !one('.unsavedNote');"), std::chrono::seconds(180)))
+        << list.name << ": the session was never stored";
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(data))
+      if (entry.path().filename().string().starts_with("sessions.corrupt-")) aside.push_back(entry.path());
+    const auto ids = stored_ids(data / "sessions.json");
+    std::printf("%s: session stored after %.1f s; %s, the list now holds %zu records\n", list.name, seconds,
+                aside.empty() ? "the list was built on" : "the old list was set aside", ids.size());
+    if (aside.empty()) {
+      EXPECT_FALSE(list.must_go_aside) << list.name << ": a list that cannot be written back was not set aside";
+      EXPECT_EQ(ids.size(), list.records + 1) << list.name;
+    } else {
+      ASSERT_EQ(aside.size(), 1u) << list.name;
+      // Moved, not copied: the same file under another name, whatever its size.
+      struct stat after {};
+      ::stat(aside[0].c_str(), &after);
+      EXPECT_EQ(after.st_ino, before.st_ino) << list.name << ": the set-aside file is not the stored one";
+      if (!list.sparse_size) {
+        EXPECT_TRUE(read_text(aside[0]) == list.text) << list.name << ": the set-aside copy differs";
+      }
+      EXPECT_EQ(ids.size(), 1u) << list.name;
+    }
+    EXPECT_EQ(product.eval(kPrelude + std::string(kBackToSetup)), "ok");
+  }
+  product.command({{"cmd", "close"}});
+  EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
   fs::remove_all(root);
 }
 

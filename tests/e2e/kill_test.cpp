@@ -1,6 +1,7 @@
 // The host killed at random moments while the page saves an ended session and while it rewrites
-// its settings: after every kill each file is whole (old or new content, never torn) and no
-// session that was stored before is missing.
+// its settings: after every kill each file is whole (old or new content, never torn), no session
+// that was stored before is missing, and the settings the page does not touch are still the
+// writer's own (never the defaults a write before the stored settings were read would bring).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -53,8 +54,21 @@ std::set<std::string> ids_in(const json& list) {
 }
 
 struct Tally {
-  int torn = 0, lost = 0, saved = 0, settings_written = 0;
+  int torn = 0, lost = 0, saved = 0, settings_written = 0, settings_lost = 0;
 };
+
+// The writer's choices; the busy page changes only the goal card's two members.
+const json kStoredSettings = {{"wordGoal", 750},      {"timeLimit", 45},      {"mode", "pressure"},
+                              {"gracePeriod", 17},    {"penaltyStyle", "glitch"}, {"soundStyle", "none"},
+                              {"theme", "forest"},    {"fontFamily", "mono"}, {"fontSize", 21},
+                              {"allowPause", true},   {"blockInternet", false}, {"autoSave", true}};
+
+bool settings_kept(const json& settings) {
+  if (!settings.is_object() || settings.size() != 12) return false;
+  for (const auto& [member, value] : kStoredSettings.items())
+    if (member != "wordGoal" && member != "timeLimit" && settings.value(member, json()) != value) return false;
+  return true;
+}
 
 // One lane: its own home and list, killed `trials` times in a row.
 Tally run_lane(const fs::path& root, int trials, unsigned seed) {
@@ -69,6 +83,8 @@ Tally run_lane(const fs::path& root, int trials, unsigned seed) {
     list.push_back({{"id", "2026-01-01_k" + std::to_string(i)}, {"userId", nullptr},
                     {"createdAt", "2026-01-01T08:00:00.000Z"}, {"wordCount", 1000}, {"text", text}});
   std::ofstream(data / "sessions.json") << list.dump(2);
+  std::ofstream(data / "settings.json") << kStoredSettings.dump(2);
+  auto settings_time = fs::last_write_time(data / "settings.json");
 
   std::mt19937 random(seed);
   Tally tally;
@@ -91,12 +107,19 @@ Tally run_lane(const fs::path& root, int trials, unsigned seed) {
     known.insert(now.begin(), now.end());
     if (fs::exists(data / "stats.json") && json::parse(read_text(data / "stats.json"), nullptr, false).is_discarded())
       ++tally.torn;
-    if (fs::exists(data / "settings.json")) {
-      const auto settings = json::parse(read_text(data / "settings.json"), nullptr, false);
-      if (settings.is_discarded() || !settings.is_object() || settings.size() != 12) ++tally.torn;
-      ++tally.settings_written;
-      fs::remove(data / "settings.json");  // so that the next trial's writes show
+    const std::string settings_now = fs::exists(data / "settings.json") ? read_text(data / "settings.json") : "";
+    const auto settings = json::parse(settings_now, nullptr, false);
+    if (settings_now.empty()) {
+      ++tally.settings_lost;
+    } else if (settings.is_discarded()) {
+      ++tally.torn;
+    } else if (!settings_kept(settings)) {
+      ++tally.settings_lost;
     }
+    std::error_code ec;
+    const auto written_at = fs::last_write_time(data / "settings.json", ec);
+    if (!ec && written_at != settings_time) ++tally.settings_written;
+    if (!ec) settings_time = written_at;
   }
   return tally;
 }
@@ -120,12 +143,14 @@ TEST(KillTest, NoTornOrLostFileOverTwoHundredKills) {
     total.lost += t.lost;
     total.saved += t.saved;
     total.settings_written += t.settings_written;
+    total.settings_lost += t.settings_lost;
   }
   std::printf("page kill test: %d trials, %d torn files, %d stored sessions lost, %d sessions saved before a kill, "
-              "%d trials had written the settings file\n",
-              trials, total.torn, total.lost, total.saved, total.settings_written);
+              "%d trials had rewritten the settings file, %d lost the writer's settings\n",
+              trials, total.torn, total.lost, total.saved, total.settings_written, total.settings_lost);
   EXPECT_EQ(total.torn, 0);
   EXPECT_EQ(total.lost, 0);
+  EXPECT_EQ(total.settings_lost, 0);
   EXPECT_GT(total.saved, 0) << "no save ever finished before its kill: the test proves nothing";
   EXPECT_GT(total.settings_written, 0);
   fs::remove_all(root);

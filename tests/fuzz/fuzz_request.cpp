@@ -1,6 +1,7 @@
 // libFuzzer target for what the page can send: the request parser (address, headers, body) and
 // then the file service's path check over the parsed request. Besides crashes and hangs it checks
-// that an admitted path never contains a ".." segment and always lies below the allowed root.
+// that an admitted path is opened below the allowed root by plain names (none empty, "." or "..",
+// none too long) and that what the answers show of it holds no ".." segment.
 //   fuzz_request -max_total_time=60 -max_len=4096
 #include <cstddef>
 #include <cstdint>
@@ -15,12 +16,14 @@ namespace {
 
 class RootScope final : public qs::core::FileScopeGate {
  public:
-  bool admits(const std::filesystem::path& path) const override {
-    const std::string p = path.string();
-    return p.rfind("/tmp/fuzz-root/", 0) == 0;
+  std::optional<std::filesystem::path> root_for(const std::filesystem::path& path,
+                                                const qs::core::Admission*) const override {
+    if (path.native().rfind("/tmp/fuzz-root/", 0) != 0) return std::nullopt;
+    return std::filesystem::path("/tmp/fuzz-root");
   }
   void allow_file(const std::filesystem::path&) override {}
   void allow_directory(const std::filesystem::path&, bool) override {}
+  void forbid_directory(const std::filesystem::path&) override {}
 };
 
 }  // namespace
@@ -41,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 {"path", std::string(parts[1])},
                                 {"options", std::string(parts[2])}};
   const std::string uri = "quillstreak-ipc://localhost/" + std::string(parts[0]);
-  const auto body = std::span(reinterpret_cast<const std::uint8_t*>(parts[3].data()), parts[3].size());
-  auto parsed = qs::bridge::parse_request(uri, headers, body);
-  auto* request = std::get_if<qs::bridge::ParsedRequest>(&parsed);
-  if (!request) return 0;
+  std::vector<std::uint8_t> body(parts[3].begin(), parts[3].end());
+  auto parsed = qs::bridge::parse_request(uri, headers, std::move(body));
+  if (!parsed) return 0;
+  auto* request = &*parsed;
 
   qs::core::Request call;
   call.command = request->command;
@@ -52,11 +55,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   call.headers = headers;
   static const qs::core::AppFolders folders("com.vorn.quillstreak");
   static RootScope scope;
-  const auto checked = qs::services::fs::check_path(call, folders, scope);
-  if (const auto* ok = std::get_if<qs::services::fs::CheckedPath>(&checked)) {
-    const std::string resolved = ok->resolved.string();
-    if (resolved.rfind("/tmp/fuzz-root/", 0) != 0) std::abort();
-    for (const auto& segment : ok->requested)
+  const auto text = qs::services::fs::request_path_text(call);
+  const auto options = qs::services::fs::request_options(call);
+  if (!text || !options) return 0;
+  const auto checked = qs::services::fs::check_path(*text, options->base_dir, folders, scope, nullptr);
+  if (checked) {
+    if (checked->root != "/tmp/fuzz-root" || checked->below.empty()) std::abort();
+    std::size_t length = checked->root.native().size();
+    for (const auto& name : checked->below) {
+      if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+          name.find('\0') != std::string::npos || name.size() > qs::services::fs::kMaxNameBytes)
+        std::abort();
+      length += 1 + name.size();
+    }
+    if (length > qs::services::fs::kMaxPathBytes) std::abort();
+    for (const auto& segment : checked->shown)
       if (segment == "..") std::abort();
   }
   return 0;

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "lib/run.h"
-#include "lib/window_colors.h"
+#include "app/run.h"
+#include "app/window_colors.h"
 #include "manifest/app_manifest.h"
 
 namespace qs::testing {
@@ -32,20 +32,23 @@ HostHarness::HostHarness(Options options) {
   core::HostOptions host;
   host.dialogs = &dialogs_;
   core::Builder builder = make_builder();
+  invoke_key_ = builder.invoke_key();
   if (options.observe_app_command)
     builder.set_dispatcher([observe = options.observe_app_command](platform::MainThread main, core::Request& request) {
       observe(request);
       return dispatch_app_command(main, request);
     });
-  auto built = core::Application::build(std::move(builder), manifest::build_app_context(description), host);
-  if (auto* error = std::get_if<std::string>(&built)) throw std::runtime_error(*error);
-  app_ = std::get<std::unique_ptr<core::Application>>(std::move(built));
+  auto context = manifest::build_app_context(description);
+  if (!context) throw std::runtime_error(context.error().text);
+  auto built = core::Application::build(std::move(builder), std::move(context).value(), host);
+  if (!built) throw std::runtime_error(built.error().text);
+  app_ = std::move(built).value();
   dialogs_.backend_ = &app_->backend();
-  if (auto error = app_->setup(platform::MainThread::adopt())) throw std::runtime_error(*error);
+  if (auto error = app_->setup(platform::MainThread::adopt())) throw std::runtime_error(error->text);
   // Wait for the start page to have loaded, then for its bridge.
   const auto main = platform::MainThread::adopt();
   auto& view = window().web_view();
-  if (!pump_until([&] { return !view.loading(main) && view.uri(main).starts_with(core::app_origin()); },
+  if (!pump_until([&] { return !view.loading(main) && view.uri(main).starts_with(app_->context().config.bridge.page_origin()); },
                   std::chrono::seconds(30)))
     throw std::runtime_error("the start page did not load");
   const auto ready = eval("for (let i = 0; i < 400; i++) {"

@@ -63,9 +63,12 @@ class HostHarness {
   platform::Window& window();
   /// The application-data folder of base code 14.
   std::filesystem::path app_data() const;
+  /// The per-start key that the bridge script carries, for tests that forge requests.
+  const std::string& invoke_key() const { return invoke_key_; }
 
  private:
   FakeDialogs dialogs_;
+  std::string invoke_key_;
   std::unique_ptr<core::Application> app_;
 };
 

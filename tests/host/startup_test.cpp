@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "lib/run.h"
+#include "app/run.h"
 
 namespace qs {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/window_colors.h"
+#include "app/window_colors.h"
 
 namespace qs {
 namespace {

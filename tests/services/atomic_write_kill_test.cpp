@@ -22,6 +22,13 @@ namespace stdfs = std::filesystem;
 
 constexpr std::size_t kSize = 1024u * 1024u;
 
+// A path below `folder`, as the path check hands it over: opened below the folder by its names.
+CheckedPath at(const stdfs::path& folder, std::vector<std::string> names, stdfs::path shown = {}) {
+  stdfs::path full = folder;
+  for (const auto& n : names) full /= n;
+  return {shown.empty() ? full : shown, folder, std::move(names)};
+}
+
 // Version v: every byte is v, so a mix of two versions or a short file is easy to see.
 std::vector<std::uint8_t> version(std::uint8_t v) { return std::vector<std::uint8_t>(kSize, v); }
 
@@ -40,7 +47,8 @@ TEST(AtomicWrite, KilledWritersNeverLeaveATornFile) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const stdfs::path folder = pattern;
   const stdfs::path target = folder / "sessions.json";
-  ASSERT_FALSE(write_whole_file(target, version(1), true, false, target));
+  const CheckedPath checked = at(folder, {"sessions.json"});
+  ASSERT_FALSE(write_whole_file(checked, version(1), true, false));
 
   std::mt19937 random(20261216);
   int torn = 0, old_kept = 0, replaced = 0;
@@ -51,7 +59,10 @@ TEST(AtomicWrite, KilledWritersNeverLeaveATornFile) {
     if (child == 0) {
       // Rewrites the file over and over with the next versions until it is killed.
       for (std::uint8_t v = static_cast<std::uint8_t>(before + 1);; v = static_cast<std::uint8_t>(v % 250 + 1))
-        if (auto e = write_whole_file(target, version(v), true, false, target)) { std::fprintf(stderr, "%s\n", e->text.c_str()); _exit(2); }
+        if (auto e = write_whole_file(checked, version(v), true, false)) {
+          std::fprintf(stderr, "%s\n", e->text.c_str());
+          _exit(2);
+        }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 120000)(random)));
     kill(child, SIGKILL);
@@ -79,15 +90,15 @@ TEST(AtomicWrite, FailedWriteLeavesThePreviousContentAndNoTemporaryFile) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const stdfs::path folder = pattern;
   const stdfs::path target = folder / "settings.json";
-  ASSERT_FALSE(write_whole_file(target, version(7), true, false, target));
+  ASSERT_FALSE(write_whole_file(at(folder, {"settings.json"}), version(7), true, false));
   // A folder that does not exist: the write fails and says which operation and path.
-  const auto error = write_whole_file(folder / "missing" / "x.json", version(8), true, false, "quillstreak/x.json");
+  const auto error = write_whole_file(at(folder, {"missing", "x.json"}, "quillstreak/x.json"), version(8), true, false);
   ASSERT_TRUE(error);
   EXPECT_NE(error->text.find("failed to open file at path: quillstreak/x.json with error: "), std::string::npos)
       << error->text;
   // A target that is a folder cannot be replaced; the folder and the old file stay as they were.
   stdfs::create_directory(folder / "dir.json");
-  EXPECT_TRUE(write_whole_file(folder / "dir.json", version(9), true, false, folder / "dir.json"));
+  EXPECT_TRUE(write_whole_file(at(folder, {"dir.json"}), version(9), true, false));
   EXPECT_EQ(whole_version(target), 7);
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : stdfs::directory_iterator(folder)) ++entries;
@@ -99,9 +110,9 @@ TEST(AtomicWrite, KeepsTheFilesPermissions) {
   char pattern[] = "/tmp/quillstreak-mode-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const stdfs::path target = stdfs::path(pattern) / "a.txt";
-  ASSERT_FALSE(write_whole_file(target, version(1), true, false, target));
+  ASSERT_FALSE(write_whole_file(at(pattern, {"a.txt"}), version(1), true, false));
   stdfs::permissions(target, stdfs::perms::owner_read | stdfs::perms::owner_write);
-  ASSERT_FALSE(write_whole_file(target, version(2), true, false, target));
+  ASSERT_FALSE(write_whole_file(at(pattern, {"a.txt"}), version(2), true, false));
   EXPECT_EQ(stdfs::status(target).permissions() & stdfs::perms::all, stdfs::perms::owner_read | stdfs::perms::owner_write);
   stdfs::remove_all(pattern);
 }

@@ -345,6 +345,20 @@ describe('a list that can be read but not built on', () => {
     expect(storedList()).toEqual([next]);
   });
 
+  test('a list the host will not take any more (over its body limit) is set aside and a new one begun', async () => {
+    const old = sessionAt(local(2024, 3, 19));
+    host.setText(SESSIONS_PATH, fileForm([old]));
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    let refused = 0;
+    host.hook = (call) => (call.command === 'plugin:fs|write_text_file' && refused++ === 0
+      ? Promise.reject('the request body is larger than 268435456 bytes') : undefined);
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => { throw new DOMException('full', 'QuotaExceededError'); });
+    const next = record();
+    await saveSession(next);
+    expect(host.text(`quillstreak/sessions.corrupt-${stamp()}.json`)).toBe(fileForm([old]));
+    expect(storedList()).toEqual([next]);
+  });
+
   test('when the host cannot set the file aside, nothing is written over it and the session waits', async () => {
     host.setText(SESSIONS_PATH, '[oops');
     host.hook = (call) => (call.command === 'plugin:fs|rename' ? Promise.reject('failed to rename: Read-only file system (os error 30)') : undefined);

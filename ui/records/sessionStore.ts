@@ -5,9 +5,9 @@
 import { DEFAULT_CONFIG } from '../session/config';
 import type { SessionRecord } from '../session/sessionRecord';
 import { insideHost } from '../storage/hostBridge';
-import { readJson, toFileForm, writeText } from '../storage/jsonStore';
+import { NotStoredError, readJson, toFileForm, writeText } from '../storage/jsonStore';
 import { SESSIONS_PATH, STATS_PATH } from '../storage/paths';
-import { setAsideFile } from '../storage/fileStore';
+import { isTooLargeError, setAsideFile } from '../storage/fileStore';
 import { appendToListBytes, forgetAbsorbedCopy, keysOf, readListForSave, setAsideCopy, type HeldList, type ListForSave } from './sessionList';
 import { readStatsForSave } from './statsFile';
 import { computeStats, DEFAULT_STATS, type Stats } from './streaks';
@@ -52,8 +52,26 @@ export function saveSession(record: SessionRecord): Promise<void> {
   return enqueue();
 }
 
-/** Takes along whatever an earlier run of the page could not store. Never rejects. */
+function retryNow(): void {
+  if (unsavedSessions().length === 0) return;
+  if (retryTimer !== undefined) clearTimeout(retryTimer);
+  retryTimer = undefined;
+  enqueue().catch(() => undefined);
+}
+
+let watchingFocus = false;
+
+/**
+ * Takes along whatever an earlier run of the page could not store, and from now on also tries
+ * again whenever the window comes back into use: a writer who has just made room on the disk
+ * elsewhere returns to the window. Never rejects.
+ */
 export function resumeUnsavedSessions(): Promise<void> {
+  if (!watchingFocus && typeof window !== 'undefined') {
+    watchingFocus = true;
+    window.addEventListener('focus', retryNow);
+    document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') retryNow(); });
+  }
   adoptStoredUnsaved();
   if (unsavedSessions().length === 0) return Promise.resolve();
   return enqueue().catch((error: unknown) => console.error('[sessions] unsaved sessions not stored yet:', error));
@@ -137,7 +155,9 @@ async function storeList(pending: readonly SessionRecord[]): Promise<void> {
   try {
     where = await writeText(SESSIONS_PATH, next.bytes, () => next.list);
   } catch (error) {
-    if (!(error instanceof RangeError)) throw error;
+    // Too large for the serialiser, or for the host to take: the list cannot grow any further.
+    const tooLarge = error instanceof RangeError || (error instanceof NotStoredError && isTooLargeError(error.fileError));
+    if (!tooLarge) throw error;
     next = await startOver(stored, pending, error);
     where = await writeText(SESSIONS_PATH, next.bytes, () => next.list);
   }

@@ -177,7 +177,7 @@ describe('writing on change', () => {
     await flush();
     // One report for the first write and one for the write that carried the two later changes.
     expect(errors).toHaveBeenCalledTimes(2);
-    expect(errors).toHaveBeenCalledWith('[settings] write failed:', full);
+    expect(errors).toHaveBeenCalledWith('[settings] write failed:', expect.objectContaining({ copyError: full }));
   });
 
   test('in a plain browser the settings are one compact item without the title', async () => {

@@ -140,11 +140,11 @@ describe('writeJson', () => {
     expect(localStorage.length).toBe(1);
   });
 
-  test('rejects with the error of local storage when the fallback fails too', async () => {
+  test('rejects, with both errors, when the fallback fails too', async () => {
     host.uninstall();
     const full = new DOMException('quota exceeded', 'QuotaExceededError');
     const setItem = vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => { throw full; });
-    await expect(writeJson(SETTINGS, { a: 1 })).rejects.toBe(full);
+    await expect(writeJson(SETTINGS, { a: 1 })).rejects.toMatchObject({ name: 'NotStoredError', copyError: full });
     setItem.mockRestore();
   });
 });

@@ -47,6 +47,14 @@ export async function readJson<T = unknown>(path: string): Promise<T | null> {
 /** Where a write landed: the file, or (when the host could not take it) the local-storage copy. */
 export type StoredIn = 'file' | 'local';
 
+/** Neither the file nor its fallback copy took the write. */
+export class NotStoredError extends Error {
+  constructor(readonly fileError: unknown, readonly copyError: unknown) {
+    super(`neither the file nor its fallback copy could be written: ${String(fileError)}; ${String(copyError)}`);
+    this.name = 'NotStoredError';
+  }
+}
+
 /**
  * Stores `text` (the file form of `value`) as the file, or else `value` as the compact copy.
  * The file write and its fallback are one step of the path's write lane, so a write that was
@@ -58,8 +66,12 @@ export function writeText(path: string, text: string | Uint8Array, value: () => 
       await writeFileNow(path, text);
       clearCopyNewer(path);
       return 'file';
-    } catch {
-      writeCopy(path, JSON.stringify(value()));
+    } catch (fileError) {
+      try {
+        writeCopy(path, JSON.stringify(value()));
+      } catch (copyError) {
+        throw new NotStoredError(fileError, copyError);
+      }
       // In a plain browser the copy is the only store there is, so it is always the latest.
       if (insideHost()) markCopyNewer(path);
       return 'local';

@@ -22,6 +22,7 @@ import { editorFontFamily, elapsedLabel, wordsLabel } from './sessionLabels';
 import { SidePanel } from './SidePanel';
 import { TopBar } from './TopBar';
 import { useAutoSave } from './useAutoSave';
+import { useCaretReturn } from './useCaretReturn';
 import './SessionScreen.css';
 
 const ignore = () => {};
@@ -47,6 +48,8 @@ export function SessionScreen({ onEnd }: { onEnd: (record: SessionRecord) => voi
   const updateForwarder = useRef<EditorUpdate>(ignore);
   const stings = useRef(newStingContext());
   const editor = useRichTextEditor(updateForwarder);
+  const returnCaret = useCaretReturn(editor);
+  const wasPaused = useRef(false);
   const getContent = () => (editor ? editorHtml(editor) : '');
 
   const controls = useSession({
@@ -85,7 +88,10 @@ export function SessionScreen({ onEnd }: { onEnd: (record: SessionRecord) => voi
 
   useEffect(() => {
     editor?.setEditable(!paused);
-  }, [editor, paused]);
+    // The pause or resume button took the focus; the next key belongs in the text again.
+    if (wasPaused.current && !paused) returnCaret();
+    wasPaused.current = paused;
+  }, [editor, paused, returnCaret]);
 
   useEffect(() => {
     let shown = true;
@@ -107,6 +113,11 @@ export function SessionScreen({ onEnd }: { onEnd: (record: SessionRecord) => voi
   }, []);
 
   const elapsedText = elapsedLabel(controls.elapsed);
+  // A card's continue closes that card and gives the keyboard back to the text.
+  const carryOn = (close: (open: boolean) => void) => () => {
+    close(false);
+    returnCaret();
+  };
 
   return (
     <div className="app" data-screen="session" data-theme={String(config.theme)}>
@@ -132,18 +143,18 @@ export function SessionScreen({ onEnd }: { onEnd: (record: SessionRecord) => voi
             <PenaltyLayer penalty={config.penaltyStyle} dangerProgress={dangerProgress} />
           )}
           {goalOverlayOpen && (
-            <GoalReachedOverlay wordCount={words} onContinue={() => setGoalOverlayOpen(false)} onEnd={endSession} />
+            <GoalReachedOverlay wordCount={words} onContinue={carryOn(setGoalOverlayOpen)} onEnd={endSession} />
           )}
           {defeatOverlayOpen && (
             <DefeatOverlay
               wordCount={words}
               goalValue={config.wordGoal}
-              onContinue={() => setDefeatOverlayOpen(false)}
+              onContinue={carryOn(setDefeatOverlayOpen)}
               onEnd={endSession}
             />
           )}
           {timeUpOverlayOpen && (
-            <TimeUpOverlay wordCount={words} onContinue={() => setTimeUpOverlayOpen(false)} onEnd={endSession} />
+            <TimeUpOverlay wordCount={words} onContinue={carryOn(setTimeUpOverlayOpen)} onEnd={endSession} />
           )}
           <div
             className="editorContainer"

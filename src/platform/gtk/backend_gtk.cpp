@@ -1,7 +1,6 @@
 #include "platform/gtk/backend_gtk.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace qs::platform::gtk {
 
@@ -31,10 +30,12 @@ void GtkBackend::register_scheme(MainThread, const std::string& scheme, SchemeOp
   if (options.cors_enabled) webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
-void GtkBackend::add_user_script(MainThread, std::string source) {
+void GtkBackend::add_user_script(MainThread, std::string source, const std::string& page_origin) {
+  const std::string pattern = page_origin + "/*";
+  const char* allow[] = {pattern.c_str(), nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content_manager_.get(), script);
   webkit_user_script_unref(script);
 }
@@ -89,26 +90,26 @@ void GtkBackend::post(std::function<void(MainThread)> task) {
 
 bool GtkBackend::iterate(MainThread, bool may_block) { return gtk_main_iteration_do(may_block) == FALSE; }
 
-std::optional<std::string> GtkBackend::open_uri(MainThread, const std::string& uri) {
+std::optional<Error> GtkBackend::open_uri(MainThread, const std::string& uri) {
   GError* raw = nullptr;
-  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &raw)) return std::nullopt;
+  // The shader-cache switch is for the page's processes, not for whatever handles the address.
+  auto launch = adopt_ref(g_app_launch_context_new());
+  if (shader_cache_disabled_here()) g_app_launch_context_unsetenv(launch.get(), "MESA_SHADER_CACHE_DISABLE");
+  if (g_app_info_launch_default_for_uri(uri.c_str(), launch.get(), &raw)) return std::nullopt;
   gerror_ptr error(raw);
-  return std::string(error ? error->message : "cannot open address");
+  return Error{error ? error->message : "cannot open address"};
 }
 
 }  // namespace qs::platform::gtk
 
 namespace qs::platform {
 
-BackendOrError make_backend(const BackendOptions& options) {
+Result<std::unique_ptr<Backend>> make_backend(const BackendOptions& options) {
   (void)MainThread::adopt();
-  // Mesa keeps its shader cache in a memory-mapped file below the user's cache folder; when that
-  // disk is full, touching the mapping kills the page's process with SIGBUS, and the text being
-  // written with it. Shaders are cheap to compile again, so the page's processes go without it
-  // (unless the user chose otherwise).
-  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-  if (!gtk_init_check(nullptr, nullptr)) return {nullptr, "cannot open a display"};
-  return {std::make_unique<gtk::GtkBackend>(options), {}};
+  // Before anything starts a process: the page's processes take this environment.
+  gtk::keep_shader_cache_off_full_disks();
+  if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open a display"};
+  return std::unique_ptr<Backend>(std::make_unique<gtk::GtkBackend>(options));
 }
 
 }  // namespace qs::platform

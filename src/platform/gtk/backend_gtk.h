@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <list>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,26 @@ class GtkWebViewImpl final : public WebView {
   std::string label_;
 };
 
+/// Loads the page again after its process died: at once the first time, after a growing pause
+/// when it dies again soon after, and after a few deaths in a row not at all, showing a message.
+class PageRevival {
+ public:
+  explicit PageRevival(WebKitWebView* view);
+  ~PageRevival();  // before the view goes: cancels a pending reload
+  PageRevival(const PageRevival&) = delete;
+  PageRevival& operator=(const PageRevival&) = delete;
+
+ private:
+  static void on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  void reload();
+
+  WebKitWebView* view_;
+  gint64 loaded_at_;  // monotonic microseconds
+  int deaths_in_a_row_ = 0;
+  guint timer_ = 0;
+  bool gave_up_ = false;
+};
+
 class GtkWindowImpl final : public Window {
  public:
   GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKitWebView* view);
@@ -48,16 +69,19 @@ class GtkWindowImpl final : public Window {
 
  private:
   static void on_destroy(GtkWidget*, gpointer self);
-  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint,
                                     guint, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
 
   GtkBackend& backend_;
   std::string label_;
+  std::string page_origin_;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of toplevels until destroyed
   GtkWidget* header_ = nullptr;
-  gobject_ptr<GtkCssProvider> frame_css_;
+  gobject_ptr<GtkCssProvider> frame_css_;  // on the screen, scoped to frame_class_
+  std::string frame_class_;
   std::unique_ptr<GtkWebViewImpl> web_view_;
+  std::unique_ptr<PageRevival> revival_;
   gobject_ptr<GdkPixbuf> icon_;
 };
 
@@ -67,7 +91,7 @@ class GtkBackend final : public Backend {
   ~GtkBackend() override;
 
   void register_scheme(MainThread, const std::string& scheme, SchemeOptions, SchemeHandler) override;
-  void add_user_script(MainThread, std::string source) override;
+  void add_user_script(MainThread, std::string source, const std::string& page_origin) override;
   Window& create_window(MainThread, const WindowSpec& spec) override;
   void on_drop(MainThread, DropHandler handler) override { drop_handler_ = std::move(handler); }
   void on_window_closed(MainThread, std::function<void(MainThread, std::size_t)> handler) override {
@@ -78,7 +102,7 @@ class GtkBackend final : public Backend {
   void post(std::function<void(MainThread)> task) override;
   bool iterate(MainThread, bool may_block) override;
   DialogProvider& native_dialogs() override { return *dialogs_; }
-  std::optional<std::string> open_uri(MainThread, const std::string& uri) override;
+  std::optional<Error> open_uri(MainThread, const std::string& uri) override;
 
   // Called by the windows.
   void window_destroyed(GtkWindowImpl& window);
@@ -104,5 +128,14 @@ class GtkBackend final : public Backend {
 };
 
 std::unique_ptr<DialogProvider> make_gtk_dialogs();
+
+/// Switches Mesa's shader cache off (for this process and the page's processes) when its disk
+/// has too little room for it; true afterwards when it did.
+void keep_shader_cache_off_full_disks();
+bool shader_cache_disabled_here();
+
+/// Gives the pages of the start page's origin the engine policies the app's page needs (sound
+/// without a gesture); navigations to any other origin keep the engine's defaults.
+void apply_own_page_policies(WebKitWebView* view, const std::string& start_url);
 
 }  // namespace qs::platform::gtk

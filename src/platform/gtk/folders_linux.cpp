@@ -2,6 +2,7 @@
 #include <sys/random.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/platform.h"
 
@@ -16,6 +17,16 @@ std::optional<std::filesystem::path> absolute(const char* dir) {
   return path;
 }
 
+// An XDG base folder: the variable's value when it is an absolute path, else the customary
+// folder below home. The XDG rules say to ignore a relative value; GLib (2.74 here) hands it on
+// as it is.
+std::optional<std::filesystem::path> base_folder(const char* variable, const char* below_home) {
+  if (auto dir = absolute(std::getenv(variable))) return dir;
+  auto home = absolute(g_get_home_dir());
+  if (!home) return std::nullopt;
+  return *home / below_home;
+}
+
 // The user's special folders as xdg-user-dirs names them, else the customary name below home.
 std::optional<std::filesystem::path> special(GUserDirectory which, const char* fallback) {
   if (auto dir = absolute(g_get_user_special_dir(which))) return dir;
@@ -27,11 +38,10 @@ std::optional<std::filesystem::path> special(GUserDirectory which, const char* f
 }  // namespace
 
 std::optional<std::filesystem::path> known_folder(KnownFolder folder) {
-  // GLib follows the XDG base-directory rules (XDG_*_HOME, else below the home folder).
   switch (folder) {
-    case KnownFolder::Config: return absolute(g_get_user_config_dir());
-    case KnownFolder::Data: return absolute(g_get_user_data_dir());
-    case KnownFolder::Cache: return absolute(g_get_user_cache_dir());
+    case KnownFolder::Config: return base_folder("XDG_CONFIG_HOME", ".config");
+    case KnownFolder::Data: return base_folder("XDG_DATA_HOME", ".local/share");
+    case KnownFolder::Cache: return base_folder("XDG_CACHE_HOME", ".cache");
     case KnownFolder::Home: return absolute(g_get_home_dir());
     case KnownFolder::Temp: return absolute(g_get_tmp_dir());
     case KnownFolder::Desktop: return special(G_USER_DIRECTORY_DESKTOP, "Desktop");

@@ -1,21 +1,65 @@
 #include <libsoup/soup.h>
 
+#include <algorithm>
+
 #include "platform/gtk/backend_gtk.h"
 
 namespace qs::platform::gtk {
 namespace {
 
-std::vector<std::uint8_t> read_all(GInputStream* stream) {
-  std::vector<std::uint8_t> out;
-  if (!stream) return out;
-  std::uint8_t chunk[16384];
-  for (;;) {
-    const gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
-    if (n <= 0) break;
-    out.insert(out.end(), chunk, chunk + n);
+// One body being read: GIO runs each read of a stream without its own asynchronous reads in a
+// thread of its pool, and hands the chunk back on the main thread, which only appends it.
+struct BodyRead {
+  // Large chunks for a large body (each one is a trip through GIO's threads and the main loop),
+  // small ones for an argument record.
+  static constexpr std::size_t kLargestChunk = 8u << 20;
+  static constexpr std::size_t kSmallChunk = 64u << 10;
+
+  BodyRead(gobject_ptr<GInputStream> input, std::size_t most, std::size_t expected, SchemeRequest::BodyDone then)
+      : stream(std::move(input)),
+        limit(most),
+        done(std::move(then)),
+        chunk_size(expected ? std::clamp(expected + 1, kSmallChunk, kLargestChunk) : kSmallChunk),
+        chunk(new std::uint8_t[chunk_size]) {
+    if (expected) bytes.reserve(std::min(expected, limit));
   }
-  return out;
-}
+
+  gobject_ptr<GInputStream> stream;
+  std::size_t limit;
+  SchemeRequest::BodyDone done;
+  std::size_t chunk_size;
+  std::unique_ptr<std::uint8_t[]> chunk;  // not cleared: every byte used is read into first
+  std::vector<std::uint8_t> bytes;
+
+  static void next(BodyRead* read) {
+    g_input_stream_read_async(read->stream.get(), read->chunk.get(), read->chunk_size, G_PRIORITY_DEFAULT, nullptr,
+                              &BodyRead::arrived, read);
+  }
+
+  static void arrived(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
+    GError* raw = nullptr;
+    const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &raw);
+    gerror_ptr error(raw);
+    const auto main = MainThread::adopt();
+    if (n < 0) {
+      read->done(main, Error{std::string("the request body cannot be read: ") + (error ? error->message : "")});
+      return;
+    }
+    if (n == 0) {
+      read->done(main, std::move(read->bytes));
+      return;
+    }
+    const auto count = static_cast<std::size_t>(n);
+    if (read->bytes.size() + count > read->limit) {
+      read->bytes = {};  // give the memory back before the refusal goes out
+      read->done(main, Error{"the request body is larger than " + std::to_string(read->limit) + " bytes"});
+      return;
+    }
+    read->bytes.insert(read->bytes.end(), read->chunk.get(), read->chunk.get() + count);
+    next(read.release());
+  }
+};
 
 class GtkSchemeRequest final : public SchemeRequest {
  public:
@@ -31,8 +75,6 @@ class GtkSchemeRequest final : public SchemeRequest {
           },
           &headers_);
     }
-    auto body = adopt_ref(webkit_uri_scheme_request_get_http_body(request));
-    body_ = read_all(body.get());
   }
 
   ~GtkSchemeRequest() override {
@@ -46,7 +88,14 @@ class GtkSchemeRequest final : public SchemeRequest {
   const std::string& uri() const override { return uri_; }
   const std::string& method() const override { return method_; }
   const Headers& headers() const override { return headers_; }
-  std::span<const std::uint8_t> body() const override { return body_; }
+  void read_body(MainThread main, std::size_t limit, std::size_t expected, BodyDone done) override {
+    auto stream = adopt_ref(webkit_uri_scheme_request_get_http_body(request_.get()));
+    if (!stream) {
+      done(main, std::vector<std::uint8_t>{});
+      return;
+    }
+    BodyRead::next(new BodyRead(std::move(stream), limit, expected, std::move(done)));
+  }
   WebView* web_view() const override { return view_; }
 
   void respond(MainThread, SchemeResponse response) override {
@@ -62,7 +111,9 @@ class GtkSchemeRequest final : public SchemeRequest {
     webkit_uri_scheme_response_set_status(reply.get(), static_cast<guint>(response.status), nullptr);
     if (!response.content_type.empty())
       webkit_uri_scheme_response_set_content_type(reply.get(), response.content_type.c_str());
-    // The header list replaces the engine's own, so the content type must be in it too.
+    // Workaround: once a header list is set, WebKitGTK (2.50 here) answers with that list alone
+    // and drops the type given to set_content_type, so the type goes into the list as well. It
+    // can go when the engine merges the two.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     if (!response.content_type.empty())
       soup_message_headers_replace(headers, "Content-Type", response.content_type.c_str());
@@ -77,7 +128,6 @@ class GtkSchemeRequest final : public SchemeRequest {
   std::string uri_;
   std::string method_ = "GET";
   Headers headers_;
-  std::vector<std::uint8_t> body_;
   bool answered_ = false;
 };
 

@@ -1,6 +1,8 @@
 #include <cstdio>
+#include <string>
 
 #include "platform/gtk/backend_gtk.h"
+#include "platform/gtk/uri_origin.h"
 
 namespace qs::platform::gtk {
 namespace {
@@ -13,21 +15,47 @@ gobject_ptr<GdkPixbuf> make_icon(const Icon& icon) {
                                             icon.width * 4, nullptr, nullptr));
 }
 
-std::string frame_css(std::uint32_t colorref) {
+// Scoped to one window's style class, so that the rules reach everything inside its frame (the
+// header bar's own buttons and their icons included) and nothing of any other window, such as
+// the save dialog.
+std::string frame_css(const std::string& window_class, std::uint32_t colorref) {
   const unsigned red = colorref & 0xFFu;
   const unsigned green = (colorref >> 8) & 0xFFu;
   const unsigned blue = (colorref >> 16) & 0xFFu;
-  // The caption text must stay readable on whatever the page picked, as the system does.
+  // The caption text and the buttons' icons must stay readable on whatever the page picked, as
+  // the system does: at least 12:1 on each of the page's frame colours.
   const double luminance = 0.2126 * red + 0.7152 * green + 0.0722 * blue;
   const char* text = luminance < 128 ? "#F0EFE9" : "#1A1917";
-  char css[640];
-  std::snprintf(css, sizeof css,
-                "headerbar, .titlebar { background: #%02X%02X%02X; background-image: none; "
-                "border-color: #%02X%02X%02X; box-shadow: none; color: %s; }\n"
-                "headerbar .title, headerbar button { color: %s; }\n"
-                "window, window.background, decoration { border-color: #%02X%02X%02X; "
-                "background-color: #%02X%02X%02X; }\n",
-                red, green, blue, red, green, blue, text, text, red, green, blue, red, green, blue);
+  char bg[8];
+  std::snprintf(bg, sizeof bg, "#%02X%02X%02X", red, green, blue);
+  const std::string bg_text = bg;
+  std::string css;
+  // Every selector is put below the window's own class.
+  const auto rule = [&](std::initializer_list<const char*> selectors, const std::string& body) {
+    const char* separator = "";
+    for (const char* selector : selectors) {
+      css += separator;
+      css += "window." + window_class + selector;
+      separator = ", ";
+    }
+    css += " { " + body + " }\n";
+  };
+  rule({"", " decoration"}, "border-color: " + bg_text + "; background-color: " + bg_text + ";");
+  // Without a compositor the frame is a solid border whose inner ring takes the theme's caption
+  // colour (a white line around a dark window); with one, the decoration's shadow is the
+  // system's and stays as it is.
+  rule({".solid-csd decoration"}, "box-shadow: inset 0 0 0 3px " + bg_text + ";");
+  rule({" headerbar", " .titlebar"}, "background: " + bg_text + "; background-image: none; border-color: " + bg_text +
+                                         "; box-shadow: none; color: " + text + ";");
+  rule({" headerbar .title", " headerbar .subtitle"}, std::string("color: ") + text + ";");
+  // Without rules of their own the buttons keep the theme's colours (dark grey icons and, on
+  // hover, a grey box), which vanish on a dark frame.
+  rule({" headerbar button"}, std::string("color: ") + text +
+                                  "; background: none; border-color: transparent; box-shadow: none; "
+                                  "text-shadow: none; -gtk-icon-shadow: none;");
+  rule({" headerbar button image"}, std::string("color: ") + text + "; -gtk-icon-shadow: none;");
+  rule({" headerbar button:hover"}, std::string("background: alpha(") + text + ", 0.14);");
+  rule({" headerbar button:active", " headerbar button:checked"}, std::string("background: alpha(") + text + ", 0.26);");
   return css;
 }
 
@@ -62,7 +90,7 @@ void GtkWebViewImpl::call_async_function(MainThread, std::string body, ScriptRes
 }
 
 GtkWindowImpl::GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKitWebView* view)
-    : backend_(backend), label_(spec.label) {
+    : backend_(backend), label_(spec.label), page_origin_(spec.page_origin) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, spec.title.c_str());
   gtk_window_set_resizable(window_, spec.resizable);
@@ -88,11 +116,14 @@ GtkWindowImpl::GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKit
   web_view_ = std::make_unique<GtkWebViewImpl>(*this, view, spec.label);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view));
 
+  apply_own_page_policies(view, spec.start_url);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWindowImpl::on_destroy), this);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&GtkWindowImpl::on_web_process_terminated), this);
-  // Runs before WebKit's own handler: a dropped file becomes the page's to read and write, and the
-  // web view does not navigate away to it.
+  revival_ = std::make_unique<PageRevival>(view);
+  // Workaround: WebKitGTK (up to 2.50) has no policy for drops and navigates the view to a dropped
+  // file. Connected ahead of its class handler, this takes file drops first: the file becomes the
+  // page's to read and write and the page stays. It can go when the engine lets a drop be refused.
   g_signal_connect(view, "drag-data-received", G_CALLBACK(&GtkWindowImpl::on_drag_data_received), this);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkWindowImpl::on_decide_policy), this);
 
   if (spec.visible) gtk_widget_show_all(GTK_WIDGET(window_));
   if (spec.visible && spec.focused) gtk_window_present(window_);
@@ -104,14 +135,15 @@ GtkWindowImpl::~GtkWindowImpl() = default;
 bool GtkWindowImpl::set_frame_color(MainThread, std::uint32_t colorref) {
   if (!window_) return false;
   if (!frame_css_) {
+    static unsigned windows_painted = 0;
+    frame_class_ = "qs-frame-" + std::to_string(++windows_painted);
+    gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(window_)), frame_class_.c_str());
     frame_css_ = adopt_ref(gtk_css_provider_new());
-    for (GtkWidget* widget : {GTK_WIDGET(window_), header_}) {
-      if (!widget) continue;
-      gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(frame_css_.get()),
-                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-    }
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(window_)),
+                                              GTK_STYLE_PROVIDER(frame_css_.get()),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
   }
-  const std::string css = frame_css(colorref);
+  const std::string css = frame_css(frame_class_, colorref);
   return gtk_css_provider_load_from_data(frame_css_.get(), css.c_str(), static_cast<gssize>(css.size()), nullptr);
 }
 
@@ -121,21 +153,30 @@ void GtkWindowImpl::close(MainThread) {
 
 void GtkWindowImpl::on_destroy(GtkWidget*, gpointer self) {
   auto& window = *static_cast<GtkWindowImpl*>(self);
+  if (window.frame_css_)
+    gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(window.frame_css_.get()));
+  window.revival_.reset();
   window.window_ = nullptr;
   window.header_ = nullptr;
   window.backend_.window_destroyed(window);
 }
 
-void GtkWindowImpl::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                              gpointer) {
-  // The page's process is gone, and with it the page; an empty window helps nobody. Everything
-  // the page had stored (settings, sessions, the autosave copy of the text) is on disk, so a
-  // fresh start page brings the writer back.
-  const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
-                    : reason == WEBKIT_WEB_PROCESS_CRASHED              ? "crashed"
-                                                                        : "was ended";
-  std::fprintf(stderr, "quillstreak: the page's process %s; loading the start page again\n", why);
-  webkit_web_view_reload(view);
+gboolean GtkWindowImpl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  // What the page's content starts: a click on a link, a form. Loads the host starts itself
+  // (the start page, a reload) go their way.
+  const auto kind = webkit_navigation_action_get_navigation_type(action);
+  if (kind != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED && kind != WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED &&
+      kind != WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED)
+    return FALSE;
+  const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const auto own = origin_of(static_cast<GtkWindowImpl*>(self)->page_origin_.c_str());
+  if (own && origin_of(target) == own) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 void GtkWindowImpl::on_drag_data_received(GtkWidget* widget, GdkDragContext* context, gint, gint,

@@ -1,140 +1,166 @@
 #include "services/fs/file_ops.h"
 
-#include "platform/platform.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <utility>
+
+#include "services/fs/beneath.h"
+#include "services/fs/op_errors.h"
 
 namespace qs::services::fs {
 namespace {
 
 std::string os_error(int error) { return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"; }
 
-OpError failure(const char* operation, const std::filesystem::path& shown, int error) {
-  return {std::string("failed to ") + operation + " at path: " + shown.string() + " with error: " + os_error(error)};
+Error forbidden(const std::filesystem::path& shown) { return {"forbidden path: " + shown.string()}; }
+
+std::span<const std::string> parent_names(const CheckedPath& path) {
+  return std::span(path.below).first(path.below.size() - 1);
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      if (fd_ >= 0) ::close(fd_);
-      fd_ = other.release();
+// Creates the granted folder itself and the folders above it. They come from the application's
+// configuration or the user's own grant, not from the page, so their links are followed.
+std::optional<int> create_root(const std::filesystem::path& root) {
+  std::filesystem::path prefix = "/";
+  for (const auto& part : root.relative_path()) {
+    if (part.empty()) continue;
+    const std::filesystem::path parent = prefix;
+    prefix /= part;
+    if (::mkdir(prefix.c_str(), 0777) == 0) {
+      Fd holder = open_root(parent);
+      if (holder.valid()) (void)::fsync(holder.get());
+    } else if (errno != EEXIST) {
+      return errno;
     }
-    return *this;
   }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  return std::nullopt;
 }
 
-std::string temporary_name(const std::filesystem::path& target) {
-  std::uint8_t random[8] = {};
-  (void)platform::system_random(random);  // a fresh draw per name, also in a forked process
-  char suffix[17];
-  for (int i = 0; i < 8; ++i) std::snprintf(suffix + 2 * i, 3, "%02x", random[i]);
-  std::string name(1, '.');
-  name += target.filename().string();
-  name += ".tmp-";
-  name += suffix;
-  return name;
+// An existing entry counts as created when it is a folder; a link to one is refused.
+std::optional<int> make_one(int dir, const std::string& name) {
+  if (::mkdirat(dir, name.c_str(), 0777) == 0) {
+    (void)::fsync(dir);  // the new folder's entry, so that it survives a power cut
+    return std::nullopt;
+  }
+  if (errno != EEXIST) return errno;
+  struct stat info {};
+  if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (S_ISLNK(info.st_mode)) return ELOOP;
+  if (!S_ISDIR(info.st_mode)) return EEXIST;
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::variant<std::vector<std::uint8_t>, OpError> read_whole_file(const std::filesystem::path& path,
-                                                               const std::filesystem::path& shown) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return failure("open file", shown, errno);
-  std::vector<std::uint8_t> bytes;
+Error failure(std::string_view operation, const std::filesystem::path& shown, int error) {
+  // A link on the way may lead anywhere: to the page, the path lies outside its scope.
+  if (error == ELOOP) return forbidden(shown);
+  return failure(operation, shown, os_error(error));
+}
+
+Error failure(std::string_view operation, const std::filesystem::path& shown, std::string_view why) {
+  return {"failed to " + std::string(operation) + " at path: " + shown.string() + " with error: " + std::string(why)};
+}
+
+std::optional<Error> refuse_unless_plain_file(const struct stat& info, std::string_view operation,
+                                              const std::filesystem::path& shown) {
+  if (S_ISDIR(info.st_mode)) return failure(operation, shown, EISDIR);
+  if (!S_ISREG(info.st_mode)) return failure(operation, shown, "not a regular file");
+  if (info.st_nlink > 1) return failure(operation, shown, "the file has more than one name (a hard link)");
+  return std::nullopt;
+}
+
+Result<std::vector<std::uint8_t>> read_whole_file(const CheckedPath& path) {
+  Fd root = open_root(path.root);
+  if (!root.valid()) return failure("open file", path.shown, errno);
+  // Non-blocking, so that opening a FIFO named like a stored file cannot hang the worker.
+  Fd fd = open_beneath(root.get(), path.below, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!fd.valid()) return failure("open file", path.shown, errno);
   struct stat info {};
-  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-  std::uint8_t chunk[65536];
+  if (::fstat(fd.get(), &info) != 0) return failure("open file", path.shown, errno);
+  if (auto refusal = refuse_unless_plain_file(info, "open file", path.shown)) return std::move(*refusal);
+  const std::string too_large = "the file is larger than " + std::to_string(kMaxReadBytes) + " bytes";
+  if (info.st_size > static_cast<off_t>(kMaxReadBytes)) return failure("read file", path.shown, too_large);
+
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(info.st_size));
+  std::vector<std::uint8_t> chunk(std::min<std::size_t>(kMaxReadBytes + 1, 1u << 20));
   for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    const ssize_t n = ::read(fd.get(), chunk.data(), chunk.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return failure("read file", shown, errno);
+      return failure("read file", path.shown, errno);
     }
     if (n == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + n);
+    if (bytes.size() + static_cast<std::size_t>(n) > kMaxReadBytes) return failure("read file", path.shown, too_large);
+    bytes.insert(bytes.end(), chunk.data(), chunk.data() + n);
   }
   return bytes;
 }
 
-std::optional<OpError> make_directory(const std::filesystem::path& path, bool recursive,
-                                      const std::filesystem::path& shown) {
-  std::error_code ec;
+std::optional<Error> make_directory(const CheckedPath& path, bool recursive) {
+  const auto fail = [&](int error) { return failure("create directory", path.shown, error); };
   if (recursive) {
-    std::filesystem::create_directories(path, ec);
-  } else {
-    std::filesystem::create_directory(path, ec);
+    if (auto error = create_root(path.root)) return fail(*error);
   }
-  if (ec) return failure("create directory", shown, ec.value());
+  Fd root = open_root(path.root);
+  if (!root.valid()) return fail(errno);
+  if (!recursive) {
+    Fd parent = open_folder_beneath(root.get(), parent_names(path));
+    if (!parent.valid()) return fail(errno);
+    if (auto error = make_one(parent.get(), path.below.back())) return fail(*error);
+    return std::nullopt;
+  }
+  Fd current = std::move(root);
+  for (const auto& name : path.below) {
+    if (auto error = make_one(current.get(), name)) return fail(*error);
+    Fd next = open_folder_beneath(current.get(), std::span(&name, 1));
+    if (!next.valid()) return fail(errno);
+    current = std::move(next);
+  }
   return std::nullopt;
 }
 
-std::optional<OpError> write_whole_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                                        bool create, bool append, const std::filesystem::path& shown) {
-  struct stat existing {};
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (!exists && !create) return failure("open file", shown, ENOENT);
-  if (append) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0666));
-    if (fd.get() < 0) return failure("open file", shown, errno);
-    if (!write_all(fd.get(), bytes)) return failure("write file", shown, errno);
-    return std::nullopt;
-  }
-
-  const std::filesystem::path folder = path.parent_path();
-  const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
-  std::filesystem::path temporary;
-  Fd fd(-1);
-  // A name taken by a write that was interrupted earlier is simply skipped.
-  for (int attempt = 0; attempt < 8 && fd.get() < 0; ++attempt) {
-    temporary = folder / temporary_name(path);
-    fd = Fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (fd.get() < 0 && errno != EEXIST) break;
-  }
-  if (fd.get() < 0) return failure("open file", shown, errno);
-  if (exists) (void)::fchmod(fd.get(), mode);  // keep the file's permissions, whatever the umask
-  const auto fail = [&](int error) {
-    ::unlink(temporary.c_str());
-    return failure("write file", shown, error);
+std::optional<Error> rename_entry(const CheckedPath& from, const CheckedPath& to) {
+  const auto fail = [&](std::string why) {
+    return Error{"failed to rename file at path: " + from.shown.string() + " to path: " + to.shown.string() +
+                 " with error: " + why};
   };
-  if (!write_all(fd.get(), bytes)) return fail(errno);
-  if (::fsync(fd.get()) != 0) return fail(errno);
-  if (::close(fd.release()) != 0) return fail(errno);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(errno);
-  // Make the rename itself durable; a failure here leaves a complete file either way.
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) (void)::fsync(dir.get());
+  const auto fail_at = [&](const CheckedPath& side, int error) {
+    return error == ELOOP ? forbidden(side.shown) : fail(os_error(error));
+  };
+  Fd from_root = open_root(from.root);
+  if (!from_root.valid()) return fail_at(from, errno);
+  Fd to_root = open_root(to.root);
+  if (!to_root.valid()) return fail_at(to, errno);
+  Fd from_dir = open_folder_beneath(from_root.get(), parent_names(from));
+  if (!from_dir.valid()) return fail_at(from, errno);
+  Fd to_dir = open_folder_beneath(to_root.get(), parent_names(to));
+  if (!to_dir.valid()) return fail_at(to, errno);
+  const std::string& old_name = from.below.back();
+  const std::string& new_name = to.below.back();
+
+  struct stat info {};
+  if (::fstatat(from_dir.get(), old_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return fail(os_error(errno));
+  // A folder may hold one the page must not reach (the web view's own data); moving it would
+  // carry that folder out from under its refusal.
+  if (S_ISDIR(info.st_mode)) return fail(os_error(EISDIR));
+  if (::renameat2(from_dir.get(), old_name.c_str(), to_dir.get(), new_name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return fail("the new path already exists");
+    if (errno != EINVAL) return fail(os_error(errno));
+    // Workaround: some file systems (older NFS, FUSE ones) do not know RENAME_NOREPLACE. A new
+    // link fails just as surely when the name is taken; then the old name goes. It can go when
+    // every file system the program meets supports the flag.
+    if (::linkat(from_dir.get(), old_name.c_str(), to_dir.get(), new_name.c_str(), 0) != 0)
+      return fail(errno == EEXIST ? std::string("the new path already exists") : os_error(errno));
+    if (::unlinkat(from_dir.get(), old_name.c_str(), 0) != 0) return fail(os_error(errno));
+  }
+  (void)::fsync(to_dir.get());
+  (void)::fsync(from_dir.get());
   return std::nullopt;
 }
 

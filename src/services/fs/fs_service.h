@@ -1,6 +1,8 @@
-// The file service "fs": reading, folder creation and writing below the allowed folders, each
-// command run on the worker pool after the path check.
+// The file service "fs": reading, folder creation, writing and renaming below the allowed
+// folders, each command run on the worker pool after the path check.
 #pragma once
+
+#include <chrono>
 
 #include "core/service.h"
 
@@ -9,7 +11,8 @@ namespace qs::services::fs {
 class FsService final : public core::Service {
  public:
   std::string_view name() const override { return "fs"; }
-  void initialise(platform::MainThread, core::ServiceContext& context) override { context_ = &context; }
+  /// Also sweeps, off the main thread, the temporaries of writes that an earlier run left behind.
+  void initialise(platform::MainThread, core::ServiceContext& context) override;
   bool handle(platform::MainThread, const std::string& command, core::Request& request) override;
   void files_dropped(platform::MainThread, const std::vector<std::filesystem::path>& paths) override;
 

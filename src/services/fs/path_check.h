@@ -1,19 +1,27 @@
-// The file service's path check, run before anything is touched: where the path comes from, the
-// ".." refusal, the base folder, and the scope test on the path with its links resolved.
+// The file service's path check, run before anything is touched: where the path comes from
+// (argument record or header), the refusals of the path's text (NUL bytes, "..", lengths, file
+// URLs naming a host), the base folder, and the scope test on the requested path, which also
+// names the granted folder that the path is opened below.
 #pragma once
 
+#include <climits>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <variant>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "base/error.h"
 #include "core/folders.h"
 #include "core/gates.h"
 #include "core/request.h"
 
 namespace qs::services::fs {
+
+/// The longest path the system can open, without its terminating NUL, and the longest name.
+inline constexpr std::size_t kMaxPathBytes = PATH_MAX - 1;
+inline constexpr std::size_t kMaxNameBytes = NAME_MAX;
 
 struct FileOptions {
   std::optional<int> base_dir;
@@ -23,29 +31,28 @@ struct FileOptions {
 };
 
 struct CheckedPath {
-  std::filesystem::path requested;  // as joined below its base folder: what error texts name
-  std::filesystem::path resolved;   // with symbolic links resolved: what is read or written
-  FileOptions options;
+  std::filesystem::path shown;     // as joined below its base folder: what answers name
+  std::filesystem::path root;      // the granted folder it is opened below
+  std::vector<std::string> below;  // the names from there down to the path's own, never empty
 };
 
-struct Refusal {
-  std::string text;
-};
+/// The path text of a single-path request: the argument record's `path`, or the percent-decoded
+/// `path` header of a raw body.
+[[nodiscard]] Result<std::string> request_path_text(const core::Request& request);
 
-/// The path text of a request: the argument record's `path`, or the percent-decoded `path`
-/// header of a raw body.
-[[nodiscard]] std::variant<std::string, Refusal> request_path_text(const core::Request& request);
+/// The options of a single-path request: the argument record's `options`, or the JSON of the
+/// `options` header of a raw body, where a missing or invalid header (the text "undefined"
+/// included) means the defaults. A base folder that is not one of the known codes is refused.
+[[nodiscard]] Result<FileOptions> request_options(const core::Request& request);
 
-/// Reads the options: the argument record's `options`, or the JSON of the `options` header of a
-/// raw body, where a missing or invalid header (the text "undefined" included) means defaults.
-[[nodiscard]] FileOptions request_options(const core::Request& request);
+/// A base-folder member of an options record: nothing when absent or null; refused unless it
+/// is a whole number that names a base folder.
+[[nodiscard]] Result<std::optional<int>> base_dir_member(const nlohmann::json& options, const char* name);
 
-/// A "file:" URL as a path; any other text unchanged. A one-letter scheme is a drive, not a URL.
-[[nodiscard]] std::filesystem::path path_from_text(const std::string& text);
-
-/// The whole check. `forbidden path: …`, the ".." text and the header texts as the page sees them.
-[[nodiscard]] std::variant<CheckedPath, Refusal> check_path(const core::Request& request,
-                                                               const core::AppFolders& folders,
-                                                               const core::FileScopeGate& scope);
+/// The whole check of one path text below an optional base folder. The ".." refusal, "forbidden
+/// path: …" and the header texts are the ones the page has always seen.
+[[nodiscard]] Result<CheckedPath> check_path(const std::string& text, std::optional<int> base_dir,
+                                             const core::AppFolders& folders, const core::FileScopeGate& scope,
+                                             const core::Admission* admission);
 
 }  // namespace qs::services::fs

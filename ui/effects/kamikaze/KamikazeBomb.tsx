@@ -15,9 +15,27 @@ export interface KamikazeBombProps {
 const FLASH_MS = 300;
 const DETONATE_MS = 160;
 const EXPLOSION_MS = 2000;
+/** Named by the picture's filter in KamikazeBomb.css. */
+const EXPLOSION_KEY = 'kamikaze-explosion-key';
 
 interface Explosion extends Point {
   id: number;
+}
+
+/**
+ * The picture is fire on black, made for the "screen" blend, which leaves only a faint glow on
+ * a light page. On the light pages the picture is drawn normally with this filter instead: each
+ * pixel as opaque as its red is strong (fire is red at every stage, from white to embers), so
+ * the black goes and the fire keeps its colours, fading as the picture does.
+ */
+function ExplosionKey() {
+  return (
+    <svg className="kamikaze-explosionKey" width="0" height="0" aria-hidden="true">
+      <filter id={EXPLOSION_KEY} colorInterpolationFilters="sRGB">
+        <feColorMatrix type="matrix" values="1 0 0 0 0  0 1 0 0 0  0 0 1 0 0  1 0 0 0 0" />
+      </filter>
+    </svg>
+  );
 }
 
 export function KamikazeBomb({ editor, onKamikazeRef }: KamikazeBombProps) {
@@ -87,6 +105,7 @@ export function KamikazeBomb({ editor, onKamikazeRef }: KamikazeBombProps) {
       {flash && <div className="kamikaze-flash" />}
       {explosion && (
         <div className="kamikaze-explosion" style={{ left: explosion.x - 25, top: explosion.y - 25 }}>
+          <ExplosionKey />
           <img key={explosion.id} src={explosionUrl} alt="" />
         </div>
       )}

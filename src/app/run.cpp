@@ -1,11 +1,11 @@
-#include "lib/run.h"
+#include "app/run.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 
-#include "lib/window_colors.h"
+#include "app/window_colors.h"
 #include "services/dialog/dialog_service.h"
 #include "services/fs/fs_service.h"
 #include "services/opener/opener_service.h"
@@ -16,15 +16,21 @@ namespace {
 struct ContextJob {
   const RunSeams* seams;
   std::optional<core::AppContext> context;
-  bool panicked = false;
+  std::optional<Error> failure;
 };
 
 void* build_context_thread(void* data) {
   auto* job = static_cast<ContextJob*>(data);
+  // Running out of memory is the one way the context thread can panic; it ends like a failure.
   try {
-    job->context.emplace(job->seams->build_context(job->seams->assets));
-  } catch (...) {
-    job->panicked = true;
+    auto built = job->seams->build_context(job->seams->assets);
+    if (built) {
+      job->context.emplace(std::move(built).value());
+    } else {
+      job->failure = std::move(built).error();
+    }
+  } catch (const std::exception& e) {
+    job->failure = Error{e.what()};
   }
   return nullptr;
 }
@@ -36,7 +42,7 @@ void* build_context_thread(void* data) {
 }
 
 core::AppContext build_context_on_own_thread(const RunSeams& seams) {
-  ContextJob job{&seams, std::nullopt, false};
+  ContextJob job{&seams, std::nullopt, std::nullopt};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, kContextThreadStack);
@@ -50,7 +56,9 @@ core::AppContext build_context_on_own_thread(const RunSeams& seams) {
   const std::string short_name(kContextThreadName, 15);
   pthread_setname_np(thread, short_name.c_str());
   pthread_join(thread, nullptr);
-  if (job.panicked || !job.context) fail("the generated application context panicked during its creation");
+  if (!job.context)
+    fail("the generated application context panicked during its creation: " +
+         (job.failure ? job.failure->text : std::string("no context")));
   return std::move(*job.context);
 }
 
@@ -63,7 +71,7 @@ core::Builder make_builder() {
   services.push_back(std::make_unique<services::fs::FsService>());
   services.push_back(std::make_unique<services::dialog::DialogService>());
   for (auto& service : services)
-    if (auto error = builder.add_service(std::move(service))) fail("failed to build a service: " + *error);
+    if (auto error = builder.add_service(std::move(service))) fail("failed to build a service: " + error->text);
   builder.set_dispatcher(&dispatch_app_command);
   return builder;
 }
@@ -74,17 +82,18 @@ void run(const RunSeams& seams) {
   core::AppContext context = build_context_on_own_thread(seams);
 
   auto built = core::Application::build(std::move(builder), std::move(context), seams.host);
-  if (auto* error = std::get_if<std::string>(&built)) fail("error while running the application: " + *error);
-  auto app = std::get<std::unique_ptr<core::Application>>(std::move(built));
+  if (!built) fail("error while running the application: " + built.error().text);
+  auto app = std::move(built).value();
 
   // The windows are created once the event loop is running.
   app->backend().post([&app](platform::MainThread main) {
-    if (auto error = app->setup(main)) fail("Failed to setup app: " + *error);
+    if (auto error = app->setup(main)) fail("Failed to setup app: " + error->text);
   });
   app->run(platform::MainThread::adopt());
 
   // The last window has closed: let file writes already under way finish, then leave.
-  app->workers().drain_and_stop();
+  if (!app->workers().drain_and_stop())
+    std::fputs("quillstreak: a file operation did not finish in time; leaving without it\n", stderr);
   std::fflush(nullptr);
   std::_Exit(0);
 }

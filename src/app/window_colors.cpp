@@ -1,4 +1,4 @@
-#include "lib/window_colors.h"
+#include "app/window_colors.h"
 
 namespace qs {
 namespace {
@@ -40,9 +40,9 @@ void set_window_colors(platform::MainThread main, platform::Window& window, std:
 
 bool dispatch_app_command(platform::MainThread main, core::Request& request) {
   if (request.command != "set_window_colors") return false;
-  platform::Window* window = request.caller.window;
+  platform::Window* window = request.window;
   if (!window) {
-    request.responder->reject("the calling web view does not belong to a window");
+    request.responder->reject({"the calling web view does not belong to a window"});
     return true;
   }
   const auto* args = std::get_if<nlohmann::json>(&request.payload);
@@ -52,8 +52,8 @@ bool dispatch_app_command(platform::MainThread main, core::Request& request) {
     if (it != args->end()) hex = &*it;
   }
   if (!hex || !hex->is_string()) {
-    request.responder->reject(hex ? "invalid args `hex` for command `set_window_colors`: expected a string"
-                                  : "invalid args `hex` for command `set_window_colors`: missing required key hex");
+    request.responder->reject({hex ? "invalid args `hex` for command `set_window_colors`: expected a string"
+                                   : "invalid args `hex` for command `set_window_colors`: missing required key hex"});
     return true;
   }
   set_window_colors(main, *window, hex->get_ref<const std::string&>());

@@ -16,7 +16,8 @@ namespace qs {
 struct RunSeams {
   /// Starts the context thread (pthread_create's contract: 0 or an error number).
   std::function<int(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)> start_thread = ::pthread_create;
-  std::function<core::AppContext(const manifest::AssetTableDescription&)> build_context = manifest::build_app_context;
+  std::function<Result<core::AppContext>(const manifest::AssetTableDescription&)> build_context =
+      manifest::build_app_context;
   manifest::AssetTableDescription assets{&assets::embedded_asset_table()};
   core::HostOptions host;
 };
