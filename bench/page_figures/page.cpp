@@ -1,8 +1,11 @@
 #include "page.h"
 
+#include <signal.h>
+
 #include <stdexcept>
 #include <thread>
 
+#include "processes.h"
 #include "driver/test_files.h"
 
 #ifndef QS_BENCH_PROBE
@@ -35,6 +38,16 @@ Page::Page(const Setup& setup, const fs::path& home, bool bare_window, std::map<
   }
   started_at_ = wall_ms();
   process_ = std::make_unique<testing::ProductProcess>(std::move(options));
+}
+
+Page::~Page() {
+  const auto pids = process_tree(process_->pid());
+  process_->kill_now();
+  for (pid_t pid : pids) ::kill(pid, SIGKILL);
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  for (pid_t pid : pids)
+    while (running(pid) && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 nlohmann::json Page::run(const std::string& body, std::chrono::milliseconds timeout) {

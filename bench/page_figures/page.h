@@ -24,6 +24,11 @@ class Page {
   /** The product in `home`, or with `bare_window` the baseline window showing the built page. */
   Page(const Setup& setup, const std::filesystem::path& home, bool bare_window = false,
        std::map<std::string, std::string> env = {});
+  /** Ends the program and the helper processes it started, so that none runs on into the next
+   *  round or writes into a home that is being removed. */
+  ~Page();
+  Page(const Page&) = delete;
+  Page& operator=(const Page&) = delete;
 
   /** Wall-clock milliseconds since the epoch when the program was started. */
   double started_at() const { return started_at_; }

@@ -58,6 +58,11 @@ std::vector<pid_t> process_tree(pid_t root) {
   return all;
 }
 
+bool running(pid_t pid) {
+  const auto fields = stat_fields("/proc/" + std::to_string(pid) + "/stat");
+  return !fields.empty() && fields[0] != "Z" && fields[0] != "X";
+}
+
 pid_t find_process(pid_t root, const std::string& name) {
   for (pid_t pid : process_tree(root))
     if (command_name(pid).rfind(name, 0) == 0) return pid;

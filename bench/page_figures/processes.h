@@ -15,6 +15,9 @@ std::vector<pid_t> process_tree(pid_t root);
 /** The first process below `root` whose command name starts with `name`, or -1. */
 pid_t find_process(pid_t root, const std::string& name);
 
+/** Whether the process exists and has not ended (a zombie has ended). */
+bool running(pid_t pid);
+
 /** CPU time (user and system) of all threads of these processes, in milliseconds. */
 double cpu_ms(const std::vector<pid_t>& pids);
 
