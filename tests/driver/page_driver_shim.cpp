@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,11 +60,14 @@ void on_resource_load(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequ
                    GSIZE_TO_POINTER(loads().size() - 1));
 }
 
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer);
+
 /** Once per web view, as early as the view exists: the resource log and the test's start script. */
 void watch(WebKitWebView* view) {
   if (view == g_watched) return;
   g_watched = view;
   g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource_load), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
   if (start_script().empty()) return;
   WebKitUserScript* script = webkit_user_script_new(start_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -170,6 +174,24 @@ void reply(Connection* c, const json& answer) {
 
 void read_next(Connection* c);
 
+// Scripts still running in the page, each with the connection waiting for its answer. The
+// engine never answers a script whose page was replaced (a reload, a navigation): when a new
+// document commits, each is answered with an error here, and its connection reads on.
+std::map<unsigned, Connection*>& pending_scripts() {
+  static std::map<unsigned, Connection*> pending;
+  return pending;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto dropped = std::move(pending_scripts());
+  pending_scripts().clear();
+  for (const auto& [id, conn] : dropped) {
+    reply(conn, {{"ok", false}, {"error", "the page was replaced before the script answered"}});
+    read_next(conn);
+  }
+}
+
 void handle(Connection* c, const json& command) {
   const std::string cmd = command.value("cmd", "");
   main_view();
@@ -215,12 +237,22 @@ void handle(Connection* c, const json& command) {
       return;
     }
     const std::string body = command.value("js", "");
+    static unsigned next_id = 0;
+    const unsigned id = ++next_id;
+    pending_scripts()[id] = c;
     webkit_web_view_call_async_javascript_function(
         view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-          auto* conn = static_cast<Connection*>(data);
           GError* error = nullptr;
           JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          const auto found = pending_scripts().find(GPOINTER_TO_UINT(data));
+          if (found == pending_scripts().end()) {  // already answered when its page went
+            if (value) g_object_unref(value);
+            if (error) g_error_free(error);
+            return;
+          }
+          Connection* conn = found->second;
+          pending_scripts().erase(found);
           if (!value) {
             reply(conn, {{"ok", false}, {"error", error ? error->message : "script failed"}});
             if (error) g_error_free(error);
@@ -232,7 +264,7 @@ void handle(Connection* c, const json& command) {
           }
           read_next(conn);
         },
-        c);
+        GUINT_TO_POINTER(id));
     return;  // the next command is read once the script has answered
   } else {
     reply(c, {{"ok", false}, {"error", "unknown command"}});

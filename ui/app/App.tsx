@@ -33,13 +33,20 @@ export function App() {
   // made again when the screen is needed.
   useEffect(() => {
     let cancelWarm = ignore;
+    let left = false;
+    // The warm-up is for the setup screen's idle time only: a chunk that arrives after the user
+    // has gone on brings none.
+    const warmIfStill = () => {
+      if (!left) cancelWarm = afterPaint(warmWritingScreen);
+    };
     const cancel =
       screen === 'setup'
-        ? afterPaint(() => writingScreen.preload().then(() => { cancelWarm = afterPaint(warmWritingScreen); }, ignore))
+        ? afterPaint(() => writingScreen.preload().then(warmIfStill, ignore))
         : screen === 'session'
           ? afterPaint(() => summaryScreen.preload().catch(ignore))
           : ignore;
     return () => {
+      left = true;
       cancel();
       cancelWarm();
     };

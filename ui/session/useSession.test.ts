@@ -151,6 +151,15 @@ describe('end', () => {
     expect(JSON.parse(JSON.stringify(record))).toEqual(record);
   });
 
+  test('a text that could not be read leaves the session open for the next end', () => {
+    const s = mount({}, { getContent: () => { throw new TypeError('no editor'); } });
+    expect(() => s.end()).toThrow('no editor');
+    expect(s.ended()).toEqual([]);
+    s.set({ getContent: () => '<p>kept</p>' });
+    s.end();
+    expect(s.ended().map((record) => record.text)).toEqual(['<p>kept</p>']);
+  });
+
   test('idle after the last word: the average is the one computed at that word', () => {
     const s = mount();
     s.advance(60_000);

@@ -103,7 +103,6 @@ export function useSession(options: SessionOptions): SessionControls {
 
   const endSession = useCallback(() => {
     if (ended.current) return;
-    ended.current = true;
     const { config: current, sessionId: id, getContent: content, onEnd } = latest.current;
     const record = buildSessionRecord({
       ...mirrors.current,
@@ -113,6 +112,9 @@ export function useSession(options: SessionOptions): SessionControls {
       pauseCount: pauseCount.current,
       text: content(),
     });
+    // Only once the record stands: a read of the text that failed must not leave a session
+    // that can never end.
+    ended.current = true;
     onEnd(record);
   }, [latest, mirrors, startedAt]);
 

@@ -3,6 +3,7 @@
 // documentCount.ts); the stored HTML is the kit's serialiser with one correction
 // (editorHtml.ts). The tests beside this file hold both forms fixed.
 import { Editor as PlainEditor, type EditorOptions } from '@tiptap/core';
+import type { Schema } from '@tiptap/pm/model';
 import { EditorContent, useEditor, type Editor } from '@tiptap/react';
 import TextAlign from '@tiptap/extension-text-align';
 import StarterKit from '@tiptap/starter-kit';
@@ -34,7 +35,8 @@ export type EditorUpdate = (text: TextCount) => void;
  * kit's default, so `editable` is left out and can never disagree with a later setEditable.
  */
 export function richTextOptions(forward: EditorUpdate): Partial<EditorOptions> {
-  let count: ReturnType<typeof documentCounter> | undefined;
+  // One counter per editor's schema: a rebuilt editor brings a schema of its own.
+  let counted: { schema: Schema; count: ReturnType<typeof documentCounter> } | undefined;
   return {
     extensions: EDITOR_EXTENSIONS,
     content: '',
@@ -42,8 +44,8 @@ export function richTextOptions(forward: EditorUpdate): Partial<EditorOptions> {
     autofocus: 'start',
     editorProps: { attributes: { ...CONTENT_ATTRIBUTES } },
     onUpdate: ({ editor }) => {
-      count ??= documentCounter(editor.schema);
-      forward(count(editor.state.doc));
+      if (counted?.schema !== editor.schema) counted = { schema: editor.schema, count: documentCounter(editor.schema) };
+      forward(counted.count(editor.state.doc));
     },
   };
 }
@@ -55,7 +57,14 @@ export function richTextOptions(forward: EditorUpdate): Partial<EditorOptions> {
  * options object keeps the kit from re-applying options at every redraw (it compares them).
  */
 export function useRichTextEditor(forwarder: RefObject<EditorUpdate>): Editor | null {
-  const [options] = useState(() => richTextOptions((text) => forwarder.current(text)));
+  const [options] = useState(() => ({
+    ...richTextOptions((text) => forwarder.current(text)),
+    // Made during render, the kit's editor is destroyed again by its own one-millisecond timer
+    // whenever the screen's effects run later than that (a screen whose chunk has only just
+    // arrived): the screen then holds a destroyed editor until its next redraw, and an early
+    // "End session" could not read the text. Made in the mount effect, it is made once.
+    immediatelyRender: false,
+  }));
   return useEditor(options, []);
 }
 

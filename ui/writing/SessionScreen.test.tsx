@@ -208,10 +208,11 @@ describe('effects and end cards', () => {
   test('redraws neither rebuild the editor nor re-apply its options', () => {
     bomb.editors = [];
     const { rerender } = show({ mode: 'kamikaze' });
-    const editor = bomb.editors[0] as import('@tiptap/react').Editor;
+    // The first draw comes before the editor exists; it is made once, in the mount effect.
+    const editor = bomb.editors.find(Boolean) as import('@tiptap/react').Editor;
     const setOptions = vi.spyOn(editor, 'setOptions');
     for (let i = 0; i < 3; i++) rerender(<SessionScreen onEnd={vi.fn()} />);
-    expect(new Set(bomb.editors)).toEqual(new Set([editor]));
+    expect(new Set(bomb.editors.filter(Boolean))).toEqual(new Set([editor]));
     expect(setOptions).not.toHaveBeenCalled();
   });
 
