@@ -1,5 +1,6 @@
-// Lookup and decode of the real asset table. With --dump <folder> it instead writes every stored
-// stream there (for decoding by the brotli tool side by side) and prints the byte totals.
+// Lookup and decode of the real asset table, the lookup beside a standard hash map holding the
+// same keys. With --dump <folder> it instead writes every stored stream there (for decoding by
+// the brotli tool side by side) and prints the byte totals.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "assets/asset_store.h"
 
@@ -21,6 +24,16 @@ void BM_LookupEveryKey(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(table.records.size()));
 }
 BENCHMARK(BM_LookupEveryKey);
+
+void BM_MapLookupEveryKey(benchmark::State& state) {
+  const auto& table = embedded_asset_table();
+  std::unordered_map<std::string_view, const qs::assets::AssetRecord*> map;
+  for (const auto& record : table.records) map.emplace(record.key, &record);
+  for (auto _ : state)
+    for (const auto& record : table.records) benchmark::DoNotOptimize(map.find(record.key));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(table.records.size()));
+}
+BENCHMARK(BM_MapLookupEveryKey);
 
 void BM_LookupMissingKey(benchmark::State& state) {
   const auto& table = embedded_asset_table();

@@ -1,8 +1,9 @@
 import { defineConfig } from 'vite';
 
-// The host embeds exactly what this build emits: one page, one main script, the two lazily
-// loaded service wrappers, one style sheet and the media files. Nothing may be inlined as a
-// data URL (the sounds and the explosion are served as files) and CSS must stay one sheet.
+// The host embeds exactly what this build emits: one page, the setup screen's script, the
+// chunks loaded later (the writing and summary screens, the .docx writer, the two service
+// wrappers, and what they share), one style sheet and the media files. Nothing may be inlined
+// as a data URL (the sounds and the explosion are served as files) and CSS must stay one sheet.
 export default defineConfig({
   root: __dirname,
   base: '/',

@@ -1,6 +1,8 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -55,6 +57,55 @@ TEST(EmbeddedTable, EveryRecordIsOneCompleteStreamAndScriptsAreHashed) {
   }
   EXPECT_TRUE(table.page_hashes.empty());
   EXPECT_NE(table.find("/index.html"), nullptr);
+}
+
+std::string sha256_source(const std::vector<std::uint8_t>& bytes) {
+  GChecksum* sum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(sum, bytes.data(), static_cast<gssize>(bytes.size()));
+  guint8 digest[32];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(sum, digest, &length);
+  g_checksum_free(sum);
+  gchar* b64 = g_base64_encode(digest, length);
+  std::string value = "'sha256-" + std::string(b64) + "'";
+  g_free(b64);
+  return value;
+}
+
+// The page is split into chunks that load one another by name: whatever the start page or any
+// script names must be a key of the table, served by the same lookup, and every script carries
+// the hash of its own bytes, in table order.
+TEST(EmbeddedTable, EveryFileThePageNamesIsStoredAndEveryScriptIsHashed) {
+  const AssetTable& table = embedded_asset_table();
+  const EmbeddedAssets assets(table);
+  // Vite's names: the file's own name, a dash and eight characters of content hash.
+  const std::regex named(R"((?:\./|assets/)([A-Za-z0-9_]+-[A-Za-z0-9_-]{8}\.(?:js|css|mp3|gif))(?![A-Za-z0-9_]))");
+  std::set<std::string> names;
+  std::size_t script = 0;
+  for (const auto& record : table.records) {
+    const std::string key(record.key);
+    if (!key.ends_with(".js") && !key.ends_with(".html")) continue;
+    const auto decoded = decode_stream(record.data);
+    ASSERT_TRUE(decoded.has_value()) << key;
+    const std::string source = text(*decoded);
+    for (auto it = std::sregex_iterator(source.begin(), source.end(), named); it != std::sregex_iterator(); ++it)
+      names.insert((*it)[1].str());
+    if (key.ends_with(".js")) {
+      ASSERT_LT(script, table.script_hashes.size());
+      EXPECT_EQ(table.script_hashes[script++].value, sha256_source(*decoded)) << key;
+    }
+  }
+  EXPECT_EQ(script, table.script_hashes.size());
+  EXPECT_GT(names.size(), 3u) << "the page names fewer files than it has";
+  for (const auto& name : names) {
+    const std::string key = "/assets/" + name;
+    ASSERT_NE(table.find(key), nullptr) << key << " is named by the page but not stored";
+    const auto response = serve_page(assets, key);
+    EXPECT_EQ(response.status, 200) << key;
+    if (key.ends_with(".js")) {
+      EXPECT_EQ(response.content_type, "text/javascript") << key;
+    }
+  }
 }
 
 TEST(EmbeddedTable, EveryPageFileIsServedWithItsType) {

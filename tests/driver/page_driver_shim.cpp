@@ -1,12 +1,19 @@
 // A test-only library loaded into the unchanged product with LD_PRELOAD. It listens on the
 // socket named by QS_DRIVER_SOCKET and answers one JSON command per line: the windows and their
 // sizes, where the page lies on the screen, script run in the page, closing the window,
-// answering the save dialog, and the frame colour. The product itself has no switch, flag or code path for any of this.
+// answering the save dialog, the frame colour, and the page's resource loads with their times.
+// QS_DRIVER_START_SCRIPT may name a script file of the test's own that runs at the start of
+// every page document, before the page's scripts (a probe that marks moments the test cannot
+// catch from outside). The product itself has no switch, flag or code path for any of this.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,13 +33,62 @@ GtkWindow* main_window() {
   return found;
 }
 
+// Times are wall-clock microseconds, the clock a page reads as performance.timeOrigin + now().
+struct ResourceLoad {
+  std::string uri;
+  gint64 started = 0;
+  gint64 finished = 0;  // 0 while loading, or when the load failed
+};
+// Function-local, so they are made on first use: the library's constructor below runs before
+// the globals of this file would be constructed.
+std::vector<ResourceLoad>& loads() {
+  static std::vector<ResourceLoad> list;
+  return list;
+}
+std::string& start_script() {
+  static std::string text;
+  return text;
+}
+WebKitWebView* g_watched = nullptr;
+
+void on_resource_load(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*, gpointer) {
+  const char* uri = webkit_web_resource_get_uri(resource);
+  loads().push_back({uri ? uri : "", g_get_real_time(), 0});
+  g_signal_connect(resource, "finished", G_CALLBACK(+[](WebKitWebResource*, gpointer index) {
+                     loads()[GPOINTER_TO_SIZE(index)].finished = g_get_real_time();
+                   }),
+                   GSIZE_TO_POINTER(loads().size() - 1));
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer);
+
+/** Once per web view, as early as the view exists: the resource log and the test's start script. */
+void watch(WebKitWebView* view) {
+  if (view == g_watched) return;
+  g_watched = view;
+  g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource_load), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  if (start_script().empty()) return;
+  WebKitUserScript* script = webkit_user_script_new(start_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
+  webkit_user_script_unref(script);
+}
+
 WebKitWebView* main_view() {
   GtkWindow* window = main_window();
   if (!window) return nullptr;
   auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window)));
   // The page's console goes to the product's standard output, where the test's log shows it.
   webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(view), TRUE);
+  watch(view);
   return view;
+}
+
+json resource_loads() {
+  json list = json::array();
+  for (const auto& load : loads()) list.push_back({{"uri", load.uri}, {"started_us", load.started}, {"finished_us", load.finished}});
+  return list;
 }
 
 GtkFileChooser* save_dialog() {
@@ -118,11 +174,31 @@ void reply(Connection* c, const json& answer) {
 
 void read_next(Connection* c);
 
+// Scripts still running in the page, each with the connection waiting for its answer. The
+// engine never answers a script whose page was replaced (a reload, a navigation): when a new
+// document commits, each is answered with an error here, and its connection reads on.
+std::map<unsigned, Connection*>& pending_scripts() {
+  static std::map<unsigned, Connection*> pending;
+  return pending;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto dropped = std::move(pending_scripts());
+  pending_scripts().clear();
+  for (const auto& [id, conn] : dropped) {
+    reply(conn, {{"ok", false}, {"error", "the page was replaced before the script answered"}});
+    read_next(conn);
+  }
+}
+
 void handle(Connection* c, const json& command) {
   const std::string cmd = command.value("cmd", "");
   main_view();
   if (cmd == "windows") {
     reply(c, {{"ok", true}, {"value", windows()}});
+  } else if (cmd == "resources") {
+    reply(c, {{"ok", true}, {"value", resource_loads()}});
   } else if (cmd == "view_origin") {
     reply(c, {{"ok", true}, {"value", view_origin()}});
   } else if (cmd == "frame_color") {
@@ -161,12 +237,22 @@ void handle(Connection* c, const json& command) {
       return;
     }
     const std::string body = command.value("js", "");
+    static unsigned next_id = 0;
+    const unsigned id = ++next_id;
+    pending_scripts()[id] = c;
     webkit_web_view_call_async_javascript_function(
         view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-          auto* conn = static_cast<Connection*>(data);
           GError* error = nullptr;
           JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          const auto found = pending_scripts().find(GPOINTER_TO_UINT(data));
+          if (found == pending_scripts().end()) {  // already answered when its page went
+            if (value) g_object_unref(value);
+            if (error) g_error_free(error);
+            return;
+          }
+          Connection* conn = found->second;
+          pending_scripts().erase(found);
           if (!value) {
             reply(conn, {{"ok", false}, {"error", error ? error->message : "script failed"}});
             if (error) g_error_free(error);
@@ -178,7 +264,7 @@ void handle(Connection* c, const json& command) {
           }
           read_next(conn);
         },
-        c);
+        GUINT_TO_POINTER(id));
     return;  // the next command is read once the script has answered
   } else {
     reply(c, {{"ok", false}, {"error", "unknown command"}});
@@ -219,9 +305,17 @@ __attribute__((constructor)) void start_driver() {
   const char* value = std::getenv("QS_DRIVER_SOCKET");
   if (!value || !*value) return;
   const std::string path = value;
+  if (const char* script = std::getenv("QS_DRIVER_START_SCRIPT"); script && *script) {
+    std::ifstream in(script, std::ios::binary);
+    start_script().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   // The web view's helper processes must not load the driver again.
   unsetenv("QS_DRIVER_SOCKET");
+  unsetenv("QS_DRIVER_START_SCRIPT");
   unsetenv("LD_PRELOAD");
+  // The view is made and starts loading before any command arrives; watching it from its first
+  // main-loop turn catches the page's first resources and its first document.
+  g_timeout_add(2, [](gpointer) -> gboolean { return main_view() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE; }, nullptr);
   GSocketService* service = g_socket_service_new();
   GSocketAddress* address = g_unix_socket_address_new(path.c_str());
   if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,

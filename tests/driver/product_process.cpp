@@ -1,5 +1,7 @@
 #include "driver/product_process.h"
 
+#include "driver/machine_speed.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -82,15 +84,17 @@ ProductProcess::~ProductProcess() {
 
 void ProductProcess::kill_now() {
   if (pid_ <= 0 || exit_code_) return;
+  const auto helpers = descendants();
   ::kill(pid_, SIGKILL);
   int status = 0;
   waitpid(pid_, &status, 0);
   exit_code_ = -SIGKILL;
+  for (const auto& [pid, name] : helpers) ::kill(pid, SIGKILL);
 }
 
 std::optional<int> ProductProcess::wait_exit(std::chrono::milliseconds timeout) {
   if (exit_code_) return exit_code_;
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
   while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;
     const pid_t r = waitpid(pid_, &status, WNOHANG);
@@ -104,12 +108,23 @@ std::optional<int> ProductProcess::wait_exit(std::chrono::milliseconds timeout) 
 }
 
 std::vector<pid_t> ProductProcess::page_processes() const {
+  std::vector<pid_t> pages;
+  // The kernel keeps 15 bytes of a process name: "WebKitWebProcess" shows as "WebKitWebProces".
+  for (const auto& [pid, name] : descendants())
+    if (name.starts_with("WebKitWebProces")) pages.push_back(pid);
+  return pages;
+}
+
+std::vector<std::pair<pid_t, std::string>> ProductProcess::descendants() const {
   struct Entry {
     pid_t pid, parent;
     std::string name;
   };
   std::vector<Entry> all;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc", ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const auto& entry = *it;
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream stat(entry.path() / "stat");
@@ -119,19 +134,19 @@ std::vector<pid_t> ProductProcess::page_processes() const {
     if (open == std::string::npos || close == std::string::npos || close + 4 > line.size()) continue;
     all.push_back({std::stoi(name), std::atoi(line.c_str() + close + 4), line.substr(open + 1, close - open - 1)});
   }
-  std::vector<pid_t> family{pid_}, pages;
+  std::vector<pid_t> family{pid_};
+  std::vector<std::pair<pid_t, std::string>> found;
   for (std::size_t i = 0; i < family.size(); ++i)
     for (const auto& e : all)
       if (e.parent == family[i]) {
         family.push_back(e.pid);
-        // The kernel keeps 15 bytes of a process name: "WebKitWebProcess" shows as "WebKitWebProces".
-        if (e.name.starts_with("WebKitWebProces")) pages.push_back(e.pid);
+        found.emplace_back(e.pid, e.name);
       }
-  return pages;
+  return found;
 }
 
 bool ProductProcess::connect_socket(std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
   while (std::chrono::steady_clock::now() < deadline) {
     if (wait_exit(std::chrono::milliseconds(0))) return false;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -153,7 +168,7 @@ nlohmann::json ProductProcess::command(const nlohmann::json& request, std::chron
   const std::string line = request.dump() + "\n";
   if (::send(fd_, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
     throw std::runtime_error("the page driver went away");
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
   for (;;) {
     const auto nl = buffer_.find('\n');
     if (nl != std::string::npos) {
@@ -178,28 +193,62 @@ nlohmann::json ProductProcess::eval(const std::string& body, std::chrono::millis
   return answer["value"];
 }
 
+// The waiting itself happens in the page: the test's script runs again at every change of the
+// document (and at least every 100 ms, for what lies outside it) until it holds or the time is
+// up. One call covers the whole wait; a reload ends the call, and the wait goes on in the new page.
+const char* kWaitInPage = R"(
+  const check = async () => { %BODY% };
+  const limit = performance.now() + %MS%;
+  for (;;) {
+    let held = false;
+    try { held = (await check()) === true; } catch { held = false; }
+    if (held) return true;
+    const left = limit - performance.now();
+    if (left <= 0) return false;
+    await new Promise((resolve) => {
+      const observer = new MutationObserver(() => { observer.disconnect(); clearTimeout(timer); resolve(); });
+      observer.observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
+      const timer = setTimeout(() => { observer.disconnect(); resolve(); }, Math.min(100, left));
+    });
+  }
+)";
+
+std::string replaced(std::string text, const std::string& mark, const std::string& with) {
+  const auto at = text.find(mark);
+  return text.replace(at, mark.size(), with);
+}
+
 bool ProductProcess::wait_for(const std::string& script, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
   while (std::chrono::steady_clock::now() < deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const std::string waiting = replaced(replaced(kWaitInPage, "%MS%", std::to_string(left.count())), "%BODY%", script);
     try {
-      if (eval(script) == true) return true;
+      // The answer may come up to the whole wait later; the command's own limit is unscaled.
+      if (command({{"cmd", "eval"}, {"js", waiting}}, left + std::chrono::seconds(10)).value("value", nlohmann::json()) == true)
+        return true;
     } catch (const std::runtime_error&) {
-      // A navigation or a page still loading drops the call; try again.
+      // The driver went away with a page that was reloading, or the product is gone.
+      if (wait_exit(std::chrono::milliseconds(0))) return false;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
 }
 
 void ProductProcess::wait_until_ready(std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
   while (std::chrono::steady_clock::now() < deadline) {
+    if (wait_exit(std::chrono::milliseconds(0))) throw std::runtime_error("the product ended before its page was ready");
     const auto windows = command({{"cmd", "windows"}});
     for (const auto& w : windows["value"])
       if (w.contains("uri") && w["uri"].get<std::string>().starts_with("quillstreak://") && !w.value("loading", true) &&
-          wait_for("return document.readyState === 'complete' && !!window.hostBridge;", std::chrono::seconds(5)))
+          wait_for("return document.readyState === 'complete' && !!window.hostBridge && "
+                   "!!document.getElementById('root')?.firstElementChild;",
+                   std::chrono::seconds(5)))
         return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    // The window and its first load are the engine's, with no event the driver hears: look again soon.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   throw std::runtime_error("the product's page did not become ready");
 }

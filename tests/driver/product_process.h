@@ -31,21 +31,30 @@ class ProductProcess {
   ProductProcess(const ProductProcess&) = delete;
   ProductProcess& operator=(const ProductProcess&) = delete;
 
+  // Every limit below is one for the machine the tests were written for, stretched to this one
+  // (machine_speed.h).
+
   /// One driver command; throws std::runtime_error when the driver cannot be reached.
   nlohmann::json command(const nlohmann::json& request, std::chrono::milliseconds timeout = std::chrono::seconds(30));
   /// Runs `body` as an async function in the page; throws with the page's error text.
   nlohmann::json eval(const std::string& body, std::chrono::milliseconds timeout = std::chrono::seconds(30));
-  /// Waits until the main window shows the start page with its bridge.
+  /// Waits until the main window shows the start page with its bridge and its first screen drawn.
   void wait_until_ready(std::chrono::milliseconds timeout = std::chrono::seconds(60));
-  /// Polls `script` (an async function body returning true when done) until it holds.
+  /// Waits until `script` (an async function body returning true when done) holds: the page
+  /// checks it again at every change of its document, and the wait goes on across a reload.
   bool wait_for(const std::string& script, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-  /// The exit code once the process has ended, or nothing after the timeout.
+  /// The exit code once the process has ended, or nothing after the timeout (a zero timeout
+  /// only looks).
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
+  /// Kills the product at once, and then the engine's helper processes it started: left alone,
+  /// a page process runs on, its scripts and all, for seconds after its host has gone.
   void kill_now();
   pid_t pid() const { return pid_; }
   /// The engine's page (web content) processes among the product's descendants.
   std::vector<pid_t> page_processes() const;
+  /// Every process the product started, directly or not, with its command name.
+  std::vector<std::pair<pid_t, std::string>> descendants() const;
   const std::filesystem::path& home() const { return options_.home; }
   std::filesystem::path data_dir() const { return options_.home / ".local/share/com.vorn.quillstreak"; }
 

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "driver/machine_speed.h"
+
 namespace qs::testing {
 
 inline std::string read_text(const std::filesystem::path& path) {
@@ -19,16 +21,30 @@ inline void write_text(const std::filesystem::path& path, const std::string& tex
   std::ofstream(path, std::ios::binary) << text;
 }
 
-/// one, all, byText, click (by selector, optionally with the element's exact text), sleep and
-/// waitFor (polls a test every 50 ms, up to ms, and answers whether it came true).
-inline constexpr const char* kPagePrelude = R"(
+/// one, all, byText, click (by selector, optionally with the element's exact text), sleep, and
+/// waitFor, which answers whether a test came true within `ms` (stretched to this machine): it
+/// checks at once and after every change of the document or the focus, and every 50 ms for
+/// whatever lies outside the elements.
+inline const std::string kPagePrelude = R"(
+  const SLOWNESS = )" + std::to_string(slowness()) + R"(;
   const one = (sel) => document.querySelector(sel);
   const all = (sel) => [...document.querySelectorAll(sel)];
   const byText = (sel, text) => all(sel).find((e) => e.textContent.trim() === text);
   const click = (sel, text) => { const e = text === undefined ? one(sel) : byText(sel, text);
                                  if (!e) throw new Error('nothing to click: ' + sel + ' ' + (text ?? '')); e.click(); return true; };
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  const waitFor = async (test, ms = 10000) => { for (let t = 0; t < ms; t += 50) { if (test()) return true; await sleep(50); } return false; };
+  const waitFor = (test, ms = 10000) => new Promise((resolve) => {
+    let done = false;
+    const finish = (held) => { done = true; observer.disconnect(); clearInterval(timer); clearTimeout(limit);
+                               document.removeEventListener('focusin', check, true); resolve(held); };
+    const check = () => { if (done) return; let held = false; try { held = Boolean(test()); } catch { held = false; } if (held) finish(true); };
+    const observer = new MutationObserver(check);
+    observer.observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
+    document.addEventListener('focusin', check, true);
+    const timer = setInterval(check, 50);
+    const limit = setTimeout(() => finish(false), ms * SLOWNESS);
+    check();
+  });
 )";
 
 }  // namespace qs::testing

@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "driver/machine_speed.h"
 #include "driver/product_process.h"
 #include "driver/test_files.h"
 
@@ -26,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const char* kPrelude = kPagePrelude;
+const std::string& kPrelude = kPagePrelude;
 
 // The environment a process started with, as NAME=value entries.
 std::vector<std::string> environment_of(pid_t pid) {
@@ -66,7 +67,7 @@ std::vector<std::string> stored_ids(const fs::path& file) {
 }
 
 bool eventually(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = std::chrono::steady_clock::now() + scaled(limit);
   while (std::chrono::steady_clock::now() < deadline) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -79,6 +80,32 @@ json record_at(const std::string& id, const std::string& day, int words, const s
 }
 
 
+// Every request the page sends to the host, counted, so that a script can tell when the page's
+// own writing has come to rest: none on its way, and none answered for a while.
+const char* kCountRequests = R"(
+  if (!window.qsRequests) {
+    const requests = (window.qsRequests = { open: 0, answered: [], last: performance.now() });
+    const pageFetch = window.fetch.bind(window);
+    window.fetch = async (url, init) => {
+      if (!String(url).startsWith('quillstreak-ipc:')) return pageFetch(url, init);
+      const header = init && init.headers && init.headers.get ? init.headers.get('path') : null;
+      let path = header ? decodeURIComponent(header) : '';
+      try { path ||= JSON.parse(init.body).path ?? ''; } catch {}
+      requests.open += 1;
+      try {
+        return await pageFetch(url, init);
+      } finally {
+        requests.open -= 1;
+        requests.answered.push(path);
+        requests.last = performance.now();
+      }
+    };
+  }
+  const requests = window.qsRequests;
+  const answeredFor = (path) => requests.answered.filter((p) => p === path).length;
+  const atRest = () => requests.open === 0 && performance.now() - requests.last > 300 * SLOWNESS;
+)";
+
 // One whole use of the page: the setup screen is there, a session starts, takes a few words,
 // ends on the summary, and a new session returns to the setup screen. Answers what failed.
 const char* kOneRound = R"(
@@ -87,8 +114,7 @@ const char* kOneRound = R"(
   if (!(await waitFor(() => !!one('#editor-wrap .ProseMirror')))) return 'no writing screen';
   one('.ProseMirror').focus();
   document.execCommand('insertText', false, 'still here ');
-  if (!(await waitFor(() => !!one('.endBtn')))) return 'no end button';
-  await sleep(50);
+  if (!(await waitFor(() => !!one('.endBtn') && one('.miniBarVal').textContent.startsWith('2 /')))) return 'no words';
   click('.endBtn');
   if (!(await waitFor(() => !!one('[data-screen=summary]')))) return 'no summary';
   click('.startBtn', 'Start new session');
@@ -96,18 +122,20 @@ const char* kOneRound = R"(
   return 'ok';
 )";
 
-// Like kOneRound, but stays on the summary: answers 'saved' or 'not saved' by the summary's note.
-const char* kEndOnSummary = R"(
+// Like kOneRound, but stays on the summary: answers 'saved' or 'not saved' by the summary's note
+// once the save's first attempt is over (the list was asked for and the page's requests have
+// come to rest): the note shows only after an attempt has failed.
+const std::string kEndOnSummary = std::string(kCountRequests) + R"(
   if (!(await waitFor(() => !!one('[data-screen=setup] .startBtn')))) return 'no setup screen';
   click('[data-screen=setup] .startBtn');
   if (!(await waitFor(() => !!one('#editor-wrap .ProseMirror')))) return 'no writing screen';
   one('.ProseMirror').focus();
   document.execCommand('insertText', false, 'still here ');
-  if (!(await waitFor(() => !!one('.endBtn')))) return 'no end button';
-  await sleep(50);
+  if (!(await waitFor(() => !!one('.endBtn') && one('.miniBarVal').textContent.startsWith('2 /')))) return 'no words';
+  const asked = answeredFor('quillstreak/sessions.json');
   click('.endBtn');
   if (!(await waitFor(() => !!one('[data-screen=summary] .heroNum')))) return 'no summary';
-  await sleep(1500);
+  await waitFor(() => answeredFor('quillstreak/sessions.json') > asked && atRest(), 60000);
   return one('.unsavedNote') ? 'not saved' : 'saved';
 )";
 
@@ -215,7 +243,7 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
     EXPECT_EQ(product.eval("return await window.hostBridge.invoke('plugin:opener|open_url', "
                            "{ url: 'https://example.org/' });"),
               nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + scaled(std::chrono::seconds(20));
     while (read_text(home / "link-handler.env").find("HOME=") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -227,8 +255,11 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
 
     // A settings change and a whole session while nothing can be written: the summary says the
     // session is not saved yet, and nothing stored is touched.
-    product.eval(kPrelude + std::string("click('.themeBtn', 'Dark'); await sleep(500); return true;"));
-    EXPECT_EQ(product.eval(kPrelude + std::string(kEndOnSummary), std::chrono::seconds(60)), "not saved");
+    // The theme's settings write meets the full disk (the file must stay as it was).
+    product.eval(kPrelude + kCountRequests +
+                 "const asked = answeredFor('quillstreak/settings.json'); click('.themeBtn', 'Dark');"
+                 "return await waitFor(() => answeredFor('quillstreak/settings.json') > asked && atRest(), 30000);");
+    EXPECT_EQ(product.eval(kPrelude + kEndOnSummary, std::chrono::seconds(60)), "not saved");
     ended_while_full = 1;
     EXPECT_EQ(read_text(data / "settings.json"), stored_settings);
     EXPECT_EQ(json::parse(read_text(data / "sessions.json")), old_sessions);
@@ -276,7 +307,7 @@ TEST(Faults, TheShaderCacheStaysOnWhereItsDiskHasRoom) {
 
 // Waits until the process runs a thread of this name.
 bool has_thread(pid_t pid, const std::string& name, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
   while (std::chrono::steady_clock::now() < deadline) {
     std::error_code error;
     for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
@@ -311,7 +342,7 @@ TEST(Faults, APageProcessThatKeepsDyingEndsOnAMessageWhileTheHostStaysUp) {
   kill_page();
   int kills = 2;
   std::string uri;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + scaled(std::chrono::seconds(60));
   while (std::chrono::steady_clock::now() < deadline && kills < 20) {
     ASSERT_FALSE(product.wait_exit(std::chrono::milliseconds(0))) << "the host ended";
     std::vector<pid_t> fresh;

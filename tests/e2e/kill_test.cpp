@@ -1,5 +1,6 @@
 // The host killed at random moments while the page saves an ended session and while it rewrites
-// its settings: after every kill each file is whole (old or new content, never torn), no session
+// its settings (its helper processes go right after it, so that no page of an earlier trial
+// runs on beside the next one): after every kill each file is whole (old or new content, never torn), no session
 // that was stored before is missing, and the settings the page does not touch are still the
 // writer's own (never the defaults a write before the stored settings were read would bring).
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "driver/machine_speed.h"
 #include "driver/product_process.h"
 #include "driver/test_files.h"
 
@@ -21,29 +23,49 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 
-// Starts, in the page, sessions that end one after another (each end starts a save) while the
-// word-goal presets are clicked over and over (each click rewrites the settings); returns at once.
+// Starts, in the page, sessions that end one after another (each end starts a save, and counts
+// in window.sessionsEnded) while a word-goal preset is clicked at every frame the setup screen
+// shows (each click rewrites the settings); answers once the first session has begun. Each step
+// waits for the page's own change, however long a loaded machine takes, and no faster loop than
+// the page's frames runs beside it.
 const char* kBusyPage = R"(
   const one = (s) => document.querySelector(s);
   const all = (s) => [...document.querySelectorAll(s)];
-  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  const until = async (test) => { for (let i = 0; i < 200 && !test(); i++) await sleep(5); };
+  const until = (test) => new Promise((resolve) => {
+    if (test()) return resolve();
+    const observer = new MutationObserver(() => { if (test()) { observer.disconnect(); resolve(); } });
+    observer.observe(document, { childList: true, subtree: true });
+  });
+  const frame = () => new Promise((r) => requestAnimationFrame(r));
   (async () => {
-    for (;;) { for (const p of all('.goalHalf .preset')) p.click(); await sleep(3); }
+    for (let i = 0; ; i++) {
+      const presets = all('.goalHalf .preset');
+      if (presets.length) presets[i % presets.length].click();
+      await frame();
+    }
   })();
+  const started = (async () => {
+    await until(() => one('[data-screen=setup] .startBtn'));
+    one('[data-screen=setup] .startBtn').click();
+  })();
+  window.sessionsEnded = 0;
   (async () => {
+    await started;
     for (;;) {
-      await until(() => one('[data-screen=setup] .startBtn'));
-      one('[data-screen=setup] .startBtn').click();
       await until(() => one('.ProseMirror'));
       one('.ProseMirror').focus();
       document.execCommand('insertText', false, 'a session that is being saved when the lights go out ');
-      await sleep(10);
+      await until(() => one('.endBtn'));
       one('.endBtn').click();
-      await until(() => [...document.querySelectorAll('.startBtn')].some((b) => b.textContent === 'Start new session'));
-      [...document.querySelectorAll('.startBtn')].find((b) => b.textContent === 'Start new session').click();
+      window.sessionsEnded += 1;
+      const newSession = () => all('.startBtn').find((b) => b.textContent === 'Start new session');
+      await until(newSession);
+      newSession().click();
+      await until(() => one('[data-screen=setup] .startBtn'));
+      one('[data-screen=setup] .startBtn').click();
     }
   })();
+  await started;
   return true;
 )";
 
@@ -55,6 +77,7 @@ std::set<std::string> ids_in(const json& list) {
 
 struct Tally {
   int torn = 0, lost = 0, saved = 0, settings_written = 0, settings_lost = 0;
+  std::string broken;  // why a lane could not go on, if it could not
 };
 
 // The writer's choices; the busy page changes only the goal card's two members.
@@ -91,9 +114,20 @@ Tally run_lane(const fs::path& root, int trials, unsigned seed) {
   std::set<std::string> known = ids_in(list);
   for (int trial = 0; trial < trials; ++trial) {
     ProductProcess product({{}, root / "home", {}, {}, {}});
-    product.wait_until_ready();
-    product.eval(kBusyPage);
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(100, 1600)(random)));
+    try {
+      product.wait_until_ready();
+      product.eval(kBusyPage);
+    } catch (const std::exception& error) {
+      tally.broken = "trial " + std::to_string(trial) + ": " + error.what();
+      return tally;
+    }
+    // The kill falls somewhere around the start of the first, second, third or fourth save (or,
+    // before any, among the settings writes alone): counted by the page's own progress, so that
+    // a slow machine takes longer to reach it but no trial waits longer than its work.
+    const int ended = std::uniform_int_distribution<int>(0, 3)(random);
+    product.wait_for(kPagePrelude + "return window.sessionsEnded >= " + std::to_string(ended) + ";",
+                     std::chrono::seconds(30));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
     product.kill_now();
 
     const auto sessions = json::parse(read_text(data / "sessions.json"), nullptr, false);
@@ -144,6 +178,7 @@ TEST(KillTest, NoTornOrLostFileOverTwoHundredKills) {
     total.saved += t.saved;
     total.settings_written += t.settings_written;
     total.settings_lost += t.settings_lost;
+    EXPECT_EQ(t.broken, "");
   }
   std::printf("page kill test: %d trials, %d torn files, %d stored sessions lost, %d sessions saved before a kill, "
               "%d trials had rewritten the settings file, %d lost the writer's settings\n",

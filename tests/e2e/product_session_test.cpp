@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <regex>
+#include <thread>
 
+#include "driver/machine_speed.h"
 #include "driver/product_process.h"
 #include "driver/test_files.h"
 
@@ -18,13 +21,24 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const char* kPrelude = kPagePrelude;
+const std::string& kPrelude = kPagePrelude;
 
 
 std::vector<std::string> keys_of(const nlohmann::ordered_json& object) {
   std::vector<std::string> keys;
   for (const auto& item : object.items()) keys.push_back(item.key());
   return keys;
+}
+
+// Polls a condition on the host's side (files, the dialog) until it holds, within a limit
+// stretched to this machine.
+bool eventually(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + scaled(limit);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 // Real key presses on the test's display, into whatever has the keyboard focus.
@@ -94,8 +108,13 @@ TEST_F(ProductRoad, SetupSessionSummaryExportAndASecondStart) {
       << run(product, "return one('.miniBarVal').textContent + ' | ' + one('.ProseMirror').textContent.slice(0, 700);");
   run(product, "click('.endPrimary'); return true;");
   ASSERT_TRUE(until(product, "return !one('.goal-overlay') && !!byText('.modeBadge', 'Goal reached');"));
-  // Long enough for the ten-second autosave.
-  product.eval("await new Promise((r) => setTimeout(r, 10500)); return true;", std::chrono::seconds(20));
+  // The ten-second autosave writes its copy; the session itself is not stored before it ends.
+  ASSERT_TRUE(eventually([&] {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(data, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+      if (it->path().filename().string().starts_with("autosave_")) return true;
+    return false;
+  }, std::chrono::seconds(25))) << "no autosave";
   ASSERT_FALSE(fs::exists(data / "sessions.json")) << "the session was stored before it ended";
 
   // Ending leads to the summary with the figures and the history.
@@ -113,10 +132,8 @@ TEST_F(ProductRoad, SetupSessionSummaryExportAndASecondStart) {
   fs::create_directories(exports);
   run(product, "click('.expBtn', '.docxWord doc'); return true;");
   json dialog;
-  for (int i = 0; i < 100 && dialog.is_null(); ++i) {
-    dialog = product.command({{"cmd", "save_dialog"}})["value"];
-    if (dialog.is_null()) run(product, "await sleep(100); return true;");
-  }
+  eventually([&] { return !(dialog = product.command({{"cmd", "save_dialog"}})["value"]).is_null(); },
+             std::chrono::seconds(10));
   ASSERT_FALSE(dialog.is_null()) << "no save dialog";
   char today[11];
   const std::time_t now = std::time(nullptr);
@@ -124,8 +141,7 @@ TEST_F(ProductRoad, SetupSessionSummaryExportAndASecondStart) {
   EXPECT_EQ(dialog["name"], std::string("night_shift_") + today + ".docx");
   EXPECT_EQ(dialog["filter"], "DOCX");
   product.command({{"cmd", "save_dialog"}, {"path", (exports / "night.docx").string()}});
-  for (int i = 0; i < 100 && !fs::exists(exports / "night.docx"); ++i) run(product, "await sleep(100); return true;");
-  ASSERT_TRUE(fs::exists(exports / "night.docx"));
+  ASSERT_TRUE(eventually([&] { return fs::exists(exports / "night.docx"); }, std::chrono::seconds(10)));
   EXPECT_EQ(read_text(exports / "night.docx").substr(0, 2), "PK");
 
   // A new session: back to the setup screen with the title cleared and the choices kept.
@@ -133,7 +149,12 @@ TEST_F(ProductRoad, SetupSessionSummaryExportAndASecondStart) {
   ASSERT_TRUE(until(product, "return !!one('[data-screen=setup]') && one('.titleInput').value === '' && one('.goalHalf .goalVal').textContent === '100';"));
 
   // The files on disk, once the writes of the last changes have settled.
-  run(product, "await sleep(300); return true;");
+  const std::string settings_now =
+      "{\n  \"wordGoal\": 100,\n  \"timeLimit\": 25,\n  \"mode\": \"pressure\",\n  \"gracePeriod\": 10,\n"
+      "  \"penaltyStyle\": \"red\",\n  \"soundStyle\": \"none\",\n  \"theme\": \"light\",\n"
+      "  \"fontFamily\": \"sans\",\n  \"fontSize\": 18,\n  \"allowPause\": true,\n"
+      "  \"blockInternet\": false,\n  \"autoSave\": true\n}";
+  EXPECT_TRUE(eventually([&] { return read_text(data / "settings.json") == settings_now; }, std::chrono::seconds(10)));
   EXPECT_EQ(read_text(data / "settings.json"),
             "{\n  \"wordGoal\": 100,\n  \"timeLimit\": 25,\n  \"mode\": \"pressure\",\n  \"gracePeriod\": 10,\n"
             "  \"penaltyStyle\": \"red\",\n  \"soundStyle\": \"none\",\n  \"theme\": \"light\",\n"

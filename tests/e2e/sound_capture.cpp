@@ -1,5 +1,7 @@
 #include "e2e/sound_capture.h"
 
+#include "driver/machine_speed.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -104,7 +106,7 @@ SoundServer::SoundServer(fs::path dir) : dir_(std::move(dir)) {
                {"HOME=" + dir_.string(), "XDG_RUNTIME_DIR=" + run.string(), "PULSE_RUNTIME_PATH=" + run.string(),
                 "XDG_CONFIG_HOME=" + (dir_ / "config").string()},
                -1, dir_ / "server.log");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + scaled(std::chrono::seconds(20));
   while (std::chrono::steady_clock::now() < deadline) {
     if (can_connect(socket_)) return;
     if (exited(pid_)) {
@@ -192,12 +194,14 @@ std::size_t Capture::mark() {
 
 bool Capture::wait_until(std::size_t until, std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  return grown_.wait_for(lock, timeout, [&] { return ended_ || peaks_.size() >= until; }) && peaks_.size() >= until;
+  // Samples come at the speaker's pace; the limit allows for a slow start of the recorder.
+  return grown_.wait_for(lock, scaled(timeout), [&] { return ended_ || peaks_.size() >= until; }) &&
+         peaks_.size() >= until;
 }
 
 std::optional<std::size_t> Capture::wait_loud(std::size_t from, double db, std::size_t blocks,
                                               std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
   std::unique_lock lock(mutex_);
   std::size_t run = 0;
   for (std::size_t i = from;; ++i) {

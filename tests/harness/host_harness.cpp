@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/run.h"
+#include "driver/machine_speed.h"
 #include "app/window_colors.h"
 #include "manifest/app_manifest.h"
 
@@ -51,10 +52,9 @@ HostHarness::HostHarness(Options options) {
   if (!pump_until([&] { return !view.loading(main) && view.uri(main).starts_with(app_->context().config.bridge.page_origin()); },
                   std::chrono::seconds(30)))
     throw std::runtime_error("the start page did not load");
-  const auto ready = eval("for (let i = 0; i < 400; i++) {"
-                          "  if (document.readyState === 'complete' && window.hostBridge) return true;"
-                          "  await new Promise((r) => setTimeout(r, 25));"
-                          "} return false;");
+  const auto ready = eval("if (document.readyState !== 'complete')"
+                          "  await new Promise((r) => window.addEventListener('load', r, { once: true }));"
+                          "return !!window.hostBridge;");
   if (ready != true) throw std::runtime_error("the page did not load");
 }
 
@@ -68,7 +68,8 @@ std::filesystem::path HostHarness::app_data() const {
 
 bool HostHarness::pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto main = platform::MainThread::adopt();
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  // The limit is one for the machine the tests were written for, stretched to this one.
+  const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     if (!app_->backend().iterate(main, false)) std::this_thread::sleep_for(std::chrono::milliseconds(2));

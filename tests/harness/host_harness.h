@@ -53,6 +53,7 @@ class HostHarness {
 
   /// Runs `body` as the body of an async function in the page and returns its awaited value.
   /// Throws std::runtime_error with the page's error text when the script throws.
+  // Limits are ones for the machine the tests were written for, stretched to this one.
   nlohmann::json eval(const std::string& body, std::chrono::milliseconds timeout = std::chrono::seconds(30));
   /// Pumps the event loop until `done` holds or the time runs out; returns `done()`.
   bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);

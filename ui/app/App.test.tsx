@@ -7,9 +7,11 @@ import { App } from './App';
 import type { SessionRecord } from '../session/sessionRecord';
 
 // Stand-ins for the writing and summary screens that only use their one way out.
-vi.mock('../writing/SessionScreen', async () => {
+const warm = vi.hoisted(() => ({ runs: 0 }));
+vi.mock('../writing/writingChunk', async () => {
   const { useAppStore: store } = await import('../shell/store');
   return {
+    warmEditorCode: () => { warm.runs += 1; },
     SessionScreen: ({ onEnd }: { onEnd: (record: SessionRecord) => void }) => (
       <div data-screen="session">
         <button onClick={() => {
@@ -107,8 +109,8 @@ test('setup, session, summary and back: each screen created anew, title and reco
   expect(container.querySelector('[data-screen="setup"]')).toBeNull();
   expect(container.querySelector('.shellScreen')).not.toBe(setupWrapper);
 
-  fireEvent.click(screen.getByRole('button', { name: 'End session' }));
-  expect(container.querySelector('[data-screen="summary"]')).not.toBeNull();
+  fireEvent.click(await screen.findByRole('button', { name: 'End session' }));
+  expect(await screen.findByRole('button', { name: 'New session' })).not.toBeNull();
   expect(useAppStore.getState().completedSession).toEqual({ id: 'ended' });
 
   const writesBefore = host.calls.filter((c) => c.command === 'plugin:fs|write_text_file').length;
@@ -117,4 +119,28 @@ test('setup, session, summary and back: each screen created anew, title and reco
   expect(useAppStore.getState().config.sessionTitle).toBe('');
   expect(screen.getByPlaceholderText<HTMLInputElement>('Session title (optional)').value).toBe('');
   await waitFor(() => expect(host.calls.filter((c) => c.command === 'plugin:fs|write_text_file').length).toBeGreaterThan(writesBefore));
+});
+
+test('each next screen is requested once the screen before it has been painted, and then shows at once', async () => {
+  // A page that has just loaded: neither chunk requested yet.
+  vi.resetModules();
+  const chunks = await import('./screenChunks');
+  const writing = vi.spyOn(chunks.writingScreen, 'preload');
+  const summary = vi.spyOn(chunks.summaryScreen, 'preload');
+  const fresh = await import('./App');
+  const warmed = warm.runs;
+  const { container } = render(<fresh.App />);
+  // Not with the setup screen's own script: only after its first frame.
+  expect(writing).not.toHaveBeenCalled();
+  await waitFor(() => expect(writing).toHaveBeenCalledTimes(1));
+  expect(summary).not.toHaveBeenCalled();
+  // Its editor is run once, unseen, after it has arrived.
+  await waitFor(() => expect(warm.runs).toBe(warmed + 1));
+
+  fireEvent.click(screen.getByRole('button', { name: 'Start writing' }));
+  expect(container.querySelector('[data-screen="session"]')).not.toBeNull();
+  await waitFor(() => expect(summary).toHaveBeenCalledTimes(1));
+  await act(flush);
+  fireEvent.click(screen.getByRole('button', { name: 'End session' }));
+  expect(container.querySelector('[data-screen="summary"]')).not.toBeNull();
 });

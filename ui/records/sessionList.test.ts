@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { appendToListBytes } from './sessionList';
+import { appendToListBytes, sameBytes } from './sessionList';
 import { local, sessionAt } from './testRecords';
 
 const encode = (text: string) => new TextEncoder().encode(text);
@@ -35,4 +35,19 @@ test('appending to the bytes of a list gives exactly the file form of the longer
 test('nothing to add leaves the bytes as they are', () => {
   const bytes = encode(fileForm([1, 2]));
   expect(appendToListBytes(bytes, [])).toBe(bytes);
+});
+
+test.each([
+  ['equal, length a multiple of four', [1, 2, 3, 4, 5, 6, 7, 8], [1, 2, 3, 4, 5, 6, 7, 8], true],
+  ['equal, with a tail of three', [1, 2, 3, 4, 5, 6, 7], [1, 2, 3, 4, 5, 6, 7], true],
+  ['empty', [], [], true],
+  ['differing in the first four', [9, 2, 3, 4, 5], [1, 2, 3, 4, 5], false],
+  ['differing in the tail only', [1, 2, 3, 4, 5, 6], [1, 2, 3, 4, 5, 7], false],
+  ['of different lengths', [1, 2, 3, 4], [1, 2, 3, 4, 0], false],
+])('bytes %s compare as %s, at any offset into their buffers', (_name, a, b, same) => {
+  for (const offset of [0, 1, 4]) {
+    const place = (bytes: number[]) => new Uint8Array([...Array(offset).fill(0), ...bytes]).subarray(offset);
+    expect(sameBytes(place(a), place(b))).toBe(same);
+    expect(sameBytes(place(a), Uint8Array.from(b))).toBe(same);
+  }
 });

@@ -1,8 +1,10 @@
 // sessions.json as a save sees it. Only a missing file reads as an empty list: a file that is
 // there but cannot be read now is never written over, and one that can be read but not used
 // (not JSON, not a list, too large or too deep to build on) is set aside by the host, byte for
-// byte, first. A list the page wrote itself is recognised by its bytes and not parsed again.
+// byte, first. A list the page wrote itself is recognised by its bytes and not parsed again, and
+// a list in exactly the page's file form is built on by adding to its bytes.
 import { decodeFile, readFile, setAsideFile } from '../storage/fileStore';
+import { toFileForm } from '../storage/jsonStore';
 import { readCopy, removeCopyQuietly, writeCopyQuietly } from '../storage/localCopy';
 import { asidePath, SESSIONS_PATH } from '../storage/paths';
 import { sessionKey } from './unsavedSessions';
@@ -18,10 +20,36 @@ export type ListForSave =
   | { kind: 'list'; list: readonly unknown[]; from: 'file' | 'copy' | 'none'; held?: HeldList }
   | { kind: 'blocked'; error: unknown };
 
-function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
+/** Compared four bytes at a time where both sides allow it: a long list is megabytes. */
+export function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
   if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  let i = 0;
+  if (a.byteOffset % 4 === 0 && b.byteOffset % 4 === 0) {
+    const words = a.length >>> 2;
+    const wa = new Uint32Array(a.buffer, a.byteOffset, words);
+    const wb = new Uint32Array(b.buffer, b.byteOffset, words);
+    for (; i < words; i++) if (wa[i] !== wb[i]) return false;
+    i = words * 4;
+  }
+  for (; i < a.length; i++) if (a[i] !== b[i]) return false;
   return true;
+}
+
+const BYTE_ORDER_MARK = [0xef, 0xbb, 0xbf];
+
+/**
+ * The bytes are exactly the file form of `list` when they decode without a byte-order mark or a
+ * damaged sequence (so that encoding the text again gives the same bytes) to that form's text.
+ */
+function inFileForm(bytes: Uint8Array, text: string, list: readonly unknown[]): boolean {
+  if (BYTE_ORDER_MARK.every((byte, i) => bytes[i] === byte)) return false;
+  if (text.includes('\uFFFD')) return false;
+  try {
+    return toFileForm(list) === text;
+  } catch {
+    // Nested too deep or too long to write: the save's own writing meets it and sets it aside.
+    return false;
+  }
 }
 
 /** Moves the fallback copy, as it is, out of the way of the list that replaces it. */
@@ -68,15 +96,22 @@ export async function readListForSave(held: HeldList | null): Promise<ListForSav
   if (file.kind === 'missing') return { kind: 'list', list: copiedList(), from: 'copy' };
   if (file.kind === 'failed') return file.tooLarge ? setAsideThenCopy() : { kind: 'blocked', error: file.error };
   if (held && sameBytes(held.bytes, file.bytes)) return { kind: 'list', list: held.list, from: 'file', held };
+  let text: string;
   let value: unknown;
   try {
-    value = JSON.parse(await decodeFile(file.bytes));
+    text = await decodeFile(file.bytes);
+    value = JSON.parse(text);
   } catch {
     return setAsideThenCopy();
   }
   if (value === null) return { kind: 'list', list: [], from: 'file' };
-  if (Array.isArray(value)) return { kind: 'list', list: value, from: 'file' };
-  return setAsideThenCopy();
+  if (!Array.isArray(value)) return setAsideThenCopy();
+  // Checking the form costs one serialising of the stored list; writing it anew would cost that
+  // and the encoding of the whole text besides.
+  if (inFileForm(file.bytes, text, value)) {
+    return { kind: 'list', list: value, from: 'file', held: { bytes: file.bytes, list: value, keys: keysOf(value) } };
+  }
+  return { kind: 'list', list: value, from: 'file' };
 }
 
 /** After the list has gone to the file: a fallback copy wholly inside it has nothing left to give. */

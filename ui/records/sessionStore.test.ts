@@ -415,6 +415,45 @@ describe('the list the page wrote itself', () => {
     expect(storedStats().totalWords).toBe(12);
   });
 
+  test('a list in the file form, left by an earlier run, is added to as it is, not written whole again', async () => {
+    const earlier = [15, 16, 18].map((d) => sessionAt(local(2024, 3, d)));
+    host.setText(SESSIONS_PATH, fileForm(earlier));
+    const stringify = vi.spyOn(JSON, 'stringify');
+    const record = sessionAt(local(2024, 3, 20, 9));
+    await saveSession(record);
+    const wholeLists = stringify.mock.calls.filter(([value]) => Array.isArray(value) && value.length === earlier.length + 1);
+    stringify.mockRestore();
+    expect(wholeLists).toEqual([]);
+    expect(host.text(SESSIONS_PATH)).toBe(fileForm([...earlier, record]));
+  });
+
+  const encoded = (text: string) => new TextEncoder().encode(text);
+  const joined = (...parts: Uint8Array[]) => Uint8Array.from(parts.flatMap((part) => [...part]));
+  test.each([
+    ['compact', (list: unknown[]) => encoded(JSON.stringify(list))],
+    ['ending in a line feed', (list: unknown[]) => encoded(`${fileForm(list)}\n`)],
+    ['indented by four', (list: unknown[]) => encoded(JSON.stringify(list, null, 4))],
+    ['behind a byte-order mark', (list: unknown[]) => joined(Uint8Array.of(0xef, 0xbb, 0xbf), encoded(fileForm(list)))],
+  ])('a list %s is written anew in the file form', async (_name, bytesOf) => {
+    const earlier = [sessionAt(local(2024, 3, 18)), sessionAt(local(2024, 3, 19))];
+    host.files.set(SESSIONS_PATH, bytesOf(earlier));
+    const record = sessionAt(local(2024, 3, 20, 9));
+    await saveSession(record);
+    expect([...host.files.get(SESSIONS_PATH)!]).toEqual([...encoded(fileForm([...earlier, record]))]);
+  });
+
+  test('a list with a damaged byte is written anew with the replacement character in its place', async () => {
+    const earlier = { ...sessionAt(local(2024, 3, 18)), text: '<p>caf\u00e9</p>' };
+    const bytes = encoded(fileForm([earlier]));
+    const at = bytes.indexOf(0xc3);
+    // The three bytes of a four-byte sequence without its last: one replacement character, the same length.
+    const damaged = joined(bytes.subarray(0, at), Uint8Array.of(0xf0, 0x9f, 0x98), bytes.subarray(at + 2));
+    host.files.set(SESSIONS_PATH, damaged);
+    const record = sessionAt(local(2024, 3, 20, 9));
+    await saveSession(record);
+    expect([...host.files.get(SESSIONS_PATH)!]).toEqual([...encoded(fileForm([{ ...earlier, text: '<p>caf\uFFFD</p>' }, record]))]);
+  });
+
   test('the summary gets the list and totals the save wrote', async () => {
     const record = sessionAt(local(2024, 3, 20, 9), 33);
     await saveSession(record);

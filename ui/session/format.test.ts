@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { countWords, formatDuration } from './format';
+import { countText, countWords, formatDuration, joinRuns, textRun } from './format';
 import { roundHalfUp } from './rounding';
 
 describe('countWords', () => {
@@ -20,6 +20,22 @@ describe('countWords', () => {
 
   test('gives the same answer when called again (no state left between calls)', () => {
     expect([countWords('a b c'), countWords('a b c')]).toEqual([3, 3]);
+  });
+});
+
+describe('counting in pieces', () => {
+  test.each(['', 'ab', 'a b', ' a ', 'one  two\n\nthree', 'one\u00A0two\u200Bthree', '\u{1F600}x \u3000y\uFEFF', "it's a well-known \u2013 fact"])(
+    'joining the runs of any two halves of %j gives the run of the whole',
+    (text) => {
+      for (let cut = 0; cut <= text.length; cut++) {
+        expect(joinRuns(textRun(text.slice(0, cut)), textRun(text.slice(cut)))).toEqual(textRun(text));
+      }
+    },
+  );
+
+  test('a text counts its words and its UTF-16 code units', () => {
+    expect(countText('a\u{1F600}\n\nb')).toEqual({ words: 2, chars: 6 });
+    expect(countText('')).toEqual({ words: 0, chars: 0 });
   });
 });
 

@@ -10,25 +10,67 @@ function isWideSpace(code: number): boolean {
   );
 }
 
+function isSpace(code: number): boolean {
+  return code <= 0x20 ? code === 0x20 || (code >= 0x09 && code <= 0x0d) : code >= 0x00a0 && isWideSpace(code);
+}
+
+/** The word and character counts of a plain text; characters are UTF-16 code units. */
+export interface TextCount {
+  words: number;
+  chars: number;
+}
+
 /**
- * The number of maximal runs of non-white-space characters. It runs on every keystroke over the
- * whole text, so it walks the characters once (a regular expression over a long text is many
- * times slower in the web view).
+ * A stretch of text as far as counting goes: its counts and whether it begins and ends inside a
+ * word. Two stretches join into the counts of their concatenation without reading them again,
+ * which lets the editor count a long document from the unchanged parts' earlier counts.
  */
-export function countWords(text: string): number {
-  let count = 0;
+export interface TextRun extends TextCount {
+  startsInWord: boolean;
+  endsInWord: boolean;
+}
+
+export const EMPTY_RUN: TextRun = Object.freeze({ words: 0, chars: 0, startsInWord: false, endsInWord: false });
+
+/**
+ * Walks the characters once: a regular expression over a long text is many times slower in the
+ * web view. A word is a maximal run of characters outside the white-space set.
+ */
+export function textRun(text: string): TextRun {
+  let words = 0;
   let inWord = false;
   for (let i = 0; i < text.length; i++) {
-    const code = text.charCodeAt(i);
-    const space = code <= 0x20 ? code === 0x20 || (code >= 0x09 && code <= 0x0d) : code >= 0x00a0 && isWideSpace(code);
-    if (space) {
+    if (isSpace(text.charCodeAt(i))) {
       inWord = false;
     } else if (!inWord) {
       inWord = true;
-      count++;
+      words++;
     }
   }
-  return count;
+  if (text.length === 0) return EMPTY_RUN;
+  return { words, chars: text.length, startsInWord: !isSpace(text.charCodeAt(0)), endsInWord: inWord };
+}
+
+/** The run of `a` followed by `b`: a word that crosses the join is one word. */
+export function joinRuns(a: TextRun, b: TextRun): TextRun {
+  if (a.chars === 0) return b;
+  if (b.chars === 0) return a;
+  return {
+    words: a.words + b.words - (a.endsInWord && b.startsInWord ? 1 : 0),
+    chars: a.chars + b.chars,
+    startsInWord: a.startsInWord,
+    endsInWord: b.endsInWord,
+  };
+}
+
+/** The number of maximal runs of non-white-space characters. */
+export function countWords(text: string): number {
+  return textRun(text).words;
+}
+
+export function countText(text: string): TextCount {
+  const { words, chars } = textRun(text);
+  return { words, chars };
 }
 
 export function formatDuration(seconds: number): string {

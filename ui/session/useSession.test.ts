@@ -1,6 +1,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { DEFAULT_CONFIG, type ModeId, type SessionConfig } from './config';
+import { countText } from './format';
 import { useSession, wordPercent, type SessionOptions } from './useSession';
 
 const EMPTY_DOC = '<p></p>';
@@ -27,7 +28,7 @@ function mount(config: Partial<SessionConfig> = {}, options: Partial<SessionOpti
     ...options,
   };
   const hook = renderHook((p: SessionOptions) => useSession(p), { initialProps: props });
-  const update = (text: string) => act(() => hook.result.current.handleEditorUpdate(text));
+  const update = (text: string) => act(() => hook.result.current.handleEditorUpdate(countText(text)));
   const advance = (ms: number) => act(() => { vi.advanceTimersByTime(ms); });
   const set = (change: Partial<SessionOptions>) => { props = { ...props, ...change }; hook.rerender(props); };
   const toggle = () => act(() => hook.result.current.togglePause());
@@ -148,6 +149,15 @@ describe('end', () => {
     });
     expect(record.config.gracePeriod).toBe(14);
     expect(JSON.parse(JSON.stringify(record))).toEqual(record);
+  });
+
+  test('a text that could not be read leaves the session open for the next end', () => {
+    const s = mount({}, { getContent: () => { throw new TypeError('no editor'); } });
+    expect(() => s.end()).toThrow('no editor');
+    expect(s.ended()).toEqual([]);
+    s.set({ getContent: () => '<p>kept</p>' });
+    s.end();
+    expect(s.ended().map((record) => record.text)).toEqual(['<p>kept</p>']);
   });
 
   test('idle after the last word: the average is the one computed at that word', () => {

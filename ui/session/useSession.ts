@@ -3,7 +3,7 @@
 // storing the record and the autosave belong to the screen that owns the session.
 import { useCallback, useRef, useState, type MutableRefObject } from 'react';
 import type { SessionConfig } from './config';
-import { countWords } from './format';
+import type { TextCount } from './format';
 import { roundHalfUp } from './rounding';
 import { buildSessionRecord, type SessionRecord } from './sessionRecord';
 import { useCountdown } from './useCountdown';
@@ -35,7 +35,8 @@ export interface SessionControls {
   goalReached: boolean;
   /** Arguments (a click event) are ignored; acts once. */
   endSession: (...ignored: unknown[]) => void;
-  handleEditorUpdate: (plainText: string) => void;
+  /** Takes the word and character counts of the editor's plain text, counted once per update. */
+  handleEditorUpdate: (text: TextCount) => void;
   /** The kamikaze trigger slot: the word bomb puts its trigger here. Always the same object. */
   onKamikazeRef: MutableRefObject<(() => void) | null>;
 }
@@ -83,11 +84,11 @@ export function useSession(options: SessionOptions): SessionControls {
 
   const { update } = stats;
   const { reset } = danger;
-  const handleEditorUpdate = useCallback((plainText: string) => {
-    update(plainText);
+  const handleEditorUpdate = useCallback((text: TextCount) => {
+    update(text);
     reset();
     const { config: current, onGoalReached } = latest.current;
-    if (!goal.current && countWords(plainText) >= current.wordGoal) {
+    if (!goal.current && text.words >= current.wordGoal) {
       goal.current = true;
       onGoalReached();
     }
@@ -102,7 +103,6 @@ export function useSession(options: SessionOptions): SessionControls {
 
   const endSession = useCallback(() => {
     if (ended.current) return;
-    ended.current = true;
     const { config: current, sessionId: id, getContent: content, onEnd } = latest.current;
     const record = buildSessionRecord({
       ...mirrors.current,
@@ -112,6 +112,9 @@ export function useSession(options: SessionOptions): SessionControls {
       pauseCount: pauseCount.current,
       text: content(),
     });
+    // Only once the record stands: a read of the text that failed must not leave a session
+    // that can never end.
+    ended.current = true;
     onEnd(record);
   }, [latest, mirrors, startedAt]);
 

@@ -1,12 +1,14 @@
 // Wires the statistics step to the countdown's elapsed time; there is no timer here.
 import { useCallback, useRef, useState } from 'react';
+import type { TextCount } from './format';
 import { INITIAL_MEMORY, nextWordStats, type WordStats } from './wordStats';
 import { useLatest } from './useLatest';
 
 export type { WordStats } from './wordStats';
 
 export interface WordStatsControls extends WordStats {
-  update: (plainText: string) => void;
+  /** Takes the counts of the editor's plain text. */
+  update: (text: TextCount) => void;
 }
 
 export function useWordStats(elapsed: number): WordStatsControls {
@@ -15,8 +17,8 @@ export function useWordStats(elapsed: number): WordStatsControls {
   const memory = useRef(INITIAL_MEMORY);
   const latestElapsed = useLatest(elapsed);
 
-  const update = useCallback((plainText: string) => {
-    memory.current = nextWordStats(memory.current, plainText, latestElapsed.current);
+  const update = useCallback((text: TextCount) => {
+    memory.current = nextWordStats(memory.current, text, latestElapsed.current);
     setStats(memory.current.published);
   }, [latestElapsed]);
 

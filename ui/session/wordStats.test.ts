@@ -1,9 +1,10 @@
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, test } from 'vitest';
+import { countText } from './format';
 import { bucketWpm, INITIAL_MEMORY, nextWordStats, paceLabel, type WordStatsMemory } from './wordStats';
 import { useWordStats } from './useWordStats';
 
-const words = (n: number) => Array.from({ length: n }, (_, i) => `w${i}`).join(' ');
+const words = (n: number) => countText(Array.from({ length: n }, (_, i) => `w${i}`).join(' '));
 
 /** Feeds (elapsed, word count) pairs through the step, starting from a fresh session. */
 function run(updates: Array<[number, number]>, from: WordStatsMemory = INITIAL_MEMORY): WordStatsMemory {
@@ -33,13 +34,13 @@ describe('worked figures', () => {
 });
 
 test('the opening update publishes zeros and the bucket-0 sample', () => {
-  expect(nextWordStats(INITIAL_MEMORY, '', 0).published).toEqual({
+  expect(nextWordStats(INITIAL_MEMORY, countText(''), 0).published).toEqual({
     words: 0, chars: 0, avgWpm: 0, bestWpm: 0, currentWpm: 0, paceSamples: [{ label: "0\u20135'", wpm: 0 }],
   });
 });
 
 test('characters are UTF-16 code units, separators included', () => {
-  expect(nextWordStats(INITIAL_MEMORY, 'a\u{1F600}\n\nb', 0).published.chars).toBe(6);
+  expect(nextWordStats(INITIAL_MEMORY, countText('a\u{1F600}\n\nb'), 0).published.chars).toBe(6);
 });
 
 test('no sample is taken within 5 s of the last one; the first update at 5 s takes it', () => {
@@ -84,7 +85,7 @@ describe('buckets', () => {
 
 test('the hook reads the elapsed time of the latest render, and two updates before a render build on each other', () => {
   const { result, rerender } = renderHook(({ elapsed }) => useWordStats(elapsed), { initialProps: { elapsed: 0 } });
-  act(() => result.current.update(''));
+  act(() => result.current.update(countText('')));
   rerender({ elapsed: 60 });
   act(() => {
     result.current.update(words(30));

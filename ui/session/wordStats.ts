@@ -1,6 +1,6 @@
 // The writing statistics as one pure step: each editor update turns the previous memory and the
 // new text into the next memory. Nothing here looks at the clock; `now` is the counted time.
-import { countWords } from './format';
+import type { TextCount } from './format';
 import { roundHalfUp } from './rounding';
 import type { PaceSample } from './sessionRecord';
 
@@ -44,9 +44,9 @@ export function bucketWpm(words: number): number {
   return words > 0 ? roundHalfUp(words / 5) : 0;
 }
 
-export function nextWordStats(memory: WordStatsMemory, text: string, now: number): WordStatsMemory {
-  const words = countWords(text);
-  const chars = text.length;
+/** `text`: the counts of the editor's plain text after the change. */
+export function nextWordStats(memory: WordStatsMemory, text: TextCount, now: number): WordStatsMemory {
+  const { words, chars } = text;
   const gap = now - memory.lastSample.time;
 
   let currentWpm = memory.published.currentWpm;

@@ -1,6 +1,8 @@
 // Penalty style and danger sound. Zen has neither, but the choices stay visible (dimmed) so the
 // user sees what the other modes would use; kamikaze's penalty is the deletion itself.
+import { useRef } from 'react';
 import { modeSections } from './setupRules';
+import { usePreviewMotion } from './usePreviewMotion';
 import { PENALTIES, SOUNDS, penaltyPreviewClass } from './setupTables';
 import type { PenaltyId, SoundId } from '../session/config';
 import './StyleChoices.css';
@@ -12,6 +14,34 @@ function PenaltyPreview({ id }: { id: PenaltyId }) {
       {id === 'shake' && <span className="prevShakeInner">Aa</span>}
       {id === 'bugs' && [0, 1, 2].map((n) => <span key={n} className="bug">🐛</span>)}
     </span>
+  );
+}
+
+/** The penalty buttons; their previews move while the grid is shown. */
+function PenaltyGrid({ penaltyStyle, disabled, onPenaltyChange }: {
+  penaltyStyle: unknown;
+  disabled: boolean;
+  onPenaltyChange: (penalty: PenaltyId) => void;
+}) {
+  const grid = useRef<HTMLDivElement>(null);
+  usePreviewMotion(grid);
+  return (
+    <div className="penaltyGrid" ref={grid}>
+      {PENALTIES.map(({ id, label, description }) => (
+        <button
+          key={id}
+          type="button"
+          className={penaltyStyle === id ? 'penaltyCard penaltyActive' : 'penaltyCard'}
+          aria-pressed={penaltyStyle === id}
+          disabled={disabled}
+          onClick={() => onPenaltyChange(id)}
+        >
+          <PenaltyPreview id={id} />
+          <span className="penaltyName">{label}</span>
+          <span className="penaltyDesc">{description}</span>
+        </button>
+      ))}
+    </div>
   );
 }
 
@@ -29,22 +59,7 @@ export function StyleChoices({ mode, penaltyStyle, soundStyle, onPenaltyChange, 
     <>
       <div className="divider" />
       <div className="sectionLabel">Penalty style</div>
-      <div className="penaltyGrid">
-        {PENALTIES.map(({ id, label, description }) => (
-          <button
-            key={id}
-            type="button"
-            className={penaltyStyle === id ? 'penaltyCard penaltyActive' : 'penaltyCard'}
-            aria-pressed={penaltyStyle === id}
-            disabled={disabled}
-            onClick={() => onPenaltyChange(id)}
-          >
-            <PenaltyPreview id={id} />
-            <span className="penaltyName">{label}</span>
-            <span className="penaltyDesc">{description}</span>
-          </button>
-        ))}
-      </div>
+      <PenaltyGrid penaltyStyle={penaltyStyle} disabled={disabled} onPenaltyChange={onPenaltyChange} />
       <div className="divider" />
       <div className="sectionLabel">Sound</div>
       <div className="soundGrid">

@@ -4,7 +4,7 @@
 // is set aside by the host, byte for byte, before its path is written again.
 import { insideHost } from './hostBridge';
 import { asidePath } from './paths';
-import { APPDATA_BASE_DIR, loadFileService } from './services';
+import { APPDATA_BASE_DIR, loadFileService, type FileService } from './services';
 import { writeLatest } from './writeQueue';
 
 export type FileRead =
@@ -28,7 +28,9 @@ export async function readFile(path: string): Promise<FileRead> {
   // In a plain browser there are no files at all: local storage is the store.
   if (!insideHost()) return MISSING;
   try {
-    const files = await loadFileService();
+    // Sent at once when the wrappers are there: a save's read then goes out before the redraw
+    // that ends the writing screen, instead of waiting behind it.
+    const files = loadFileService.loaded() ?? (await loadFileService());
     return { kind: 'read', bytes: await files.readFileBytes(path, { baseDir: APPDATA_BASE_DIR }) };
   } catch (error) {
     if (isMissingFileError(error)) return MISSING;
@@ -37,7 +39,7 @@ export async function readFile(path: string): Promise<FileRead> {
 }
 
 export async function decodeFile(bytes: Uint8Array): Promise<string> {
-  return (await loadFileService()).decodeText(bytes);
+  return (loadFileService.loaded() ?? (await loadFileService())).decodeText(bytes);
 }
 
 function parentFolder(path: string): string | undefined {
@@ -45,25 +47,32 @@ function parentFolder(path: string): string | undefined {
   return slash < 0 ? undefined : path.slice(0, slash);
 }
 
-// Folders known to exist because a write into them succeeded: later writes skip the folder
-// request. A write that fails forgets its folder, so the next write asks for it again.
-const madeFolders = new Set<string>();
+// The folder request of each folder, asked for once and shared by every write into the folder,
+// also by writes that start while it is still on its way. A write that fails forgets its
+// folder, so the next write asks for it again.
+const folderRequests = new Map<string, Promise<void>>();
+
+function makeFolder(files: FileService, folder: string): Promise<void> {
+  let request = folderRequests.get(folder);
+  if (!request) {
+    // Best effort: when the folder cannot be made, the write fails and says why.
+    request = files.mkdir(folder, { baseDir: APPDATA_BASE_DIR, recursive: true }).catch(() => undefined);
+    folderRequests.set(folder, request);
+  }
+  return request;
+}
 
 /** Writes at once; callers go through the write serialiser (writeFile, or a store of their own lane). */
 export async function writeFileNow(path: string, data: string | Uint8Array): Promise<void> {
-  const files = await loadFileService();
+  const files = loadFileService.loaded() ?? (await loadFileService());
   const folder = parentFolder(path);
-  if (folder !== undefined && !madeFolders.has(folder)) {
-    // Best effort: when the folder cannot be made, the write below fails and says why.
-    await files.mkdir(folder, { baseDir: APPDATA_BASE_DIR, recursive: true }).catch(() => undefined);
-  }
+  if (folder !== undefined) await makeFolder(files, folder);
   try {
     await files.writeTextFile(path, data, { baseDir: APPDATA_BASE_DIR });
   } catch (error) {
-    if (folder !== undefined) madeFolders.delete(folder);
+    if (folder !== undefined) folderRequests.delete(folder);
     throw error;
   }
-  if (folder !== undefined) madeFolders.add(folder);
 }
 
 /** Writes the file whole (text as UTF-8, or bytes as they are); rejects when the host cannot. */
@@ -85,5 +94,5 @@ export async function setAsideFile(path: string, now = new Date()): Promise<stri
 
 /** For tests: forget which folders exist. */
 export function forgetMadeFolders(): void {
-  madeFolders.clear();
+  folderRequests.clear();
 }

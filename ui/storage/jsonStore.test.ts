@@ -84,6 +84,12 @@ describe('writeJson', () => {
     ]);
   });
 
+  test('writes into one folder that start together share one folder request', async () => {
+    await Promise.all([writeJson(SETTINGS, { a: 1 }), writeJson('quillstreak/stats.json', { b: 2 })]);
+    expect(host.calls.map((c) => c.command.replace('plugin:fs|', ''))).toEqual(['mkdir', 'write_text_file', 'write_text_file']);
+    expect(host.text('quillstreak/stats.json')).toBe('{\n  "b": 2\n}');
+  });
+
   test('a path without "/" makes no folder request', async () => {
     await writeJson('top.json', [1]);
     expect(host.calls.map((c) => c.command)).toEqual(['plugin:fs|write_text_file']);

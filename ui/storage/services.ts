@@ -7,16 +7,27 @@ export const APPDATA_BASE_DIR = 14;
 export type FileService = typeof import('./fileService');
 export type DialogService = typeof import('./dialogService');
 
-function loadOnce<T>(load: () => Promise<T>): () => Promise<T> {
-  let loading: Promise<T> | undefined;
-  return () => {
-    loading ??= load().catch((error: unknown) => {
-      loading = undefined;
-      throw error;
-    });
-    return loading;
-  };
+interface Loader<T> {
+  (): Promise<T>;
+  /** The chunk once it has loaded, so that a caller can send its request without a turn of waiting. */
+  loaded: () => T | undefined;
 }
 
-export const loadFileService: () => Promise<FileService> = loadOnce(() => import('./fileService'));
-export const loadDialogService: () => Promise<DialogService> = loadOnce(() => import('./dialogService'));
+function loadOnce<T>(load: () => Promise<T>): Loader<T> {
+  let loading: Promise<T> | undefined;
+  let loaded: T | undefined;
+  const loader = () => {
+    loading ??= load().then(
+      (chunk) => (loaded = chunk),
+      (error: unknown) => {
+        loading = undefined;
+        throw error;
+      },
+    );
+    return loading;
+  };
+  return Object.assign(loader, { loaded: () => loaded });
+}
+
+export const loadFileService: Loader<FileService> = loadOnce(() => import('./fileService'));
+export const loadDialogService: Loader<DialogService> = loadOnce(() => import('./dialogService'));

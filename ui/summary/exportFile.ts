@@ -1,6 +1,6 @@
-// Builds the whole file of an export in memory, before anything is shown or written.
+// Builds the whole file of an export in memory, before anything is shown or written. The
+// word-processing writer is a chunk of its own, fetched at the first .docx export.
 import type { SessionRecord } from '../session/sessionRecord';
-import { buildDocxDocument, buildDocxParagraphs, packDocx } from './exportDocx';
 import { exportFileName, type ExportFormat } from './exportFileName';
 import { buildMarkdown } from './exportMarkdown';
 import { buildPlainText } from './exportPlainText';
@@ -27,6 +27,7 @@ export async function buildExportFile(format: ExportFormat, record: SessionRecor
     case 'md':
       return { name, mediaType: 'text/plain', bytes: utf8(buildMarkdown(body, title, record.wordCount, record.durationSec)) };
     case 'docx': {
+      const { buildDocxDocument, buildDocxParagraphs, packDocx } = await import('./exportDocx');
       const paragraphs = buildDocxParagraphs(body, title, record.wordCount, record.durationSec, record.config.mode);
       return { name, mediaType: DOCX_MEDIA_TYPE, bytes: await packDocx(buildDocxDocument(paragraphs)) };
     }

@@ -1,9 +1,12 @@
 // The HTML is what every session stores and every export reads, and the plain text is what
-// the words and characters are counted from, so both are pinned here for every kind of node.
+// the words and characters are counted from, so both are pinned here for every kind of node,
+// and the counts the screen hears are those of exactly that text.
 import { Editor, type JSONContent } from '@tiptap/core';
 import { afterEach, describe, expect, test, vi } from 'vitest';
+import { countText } from '../session/format';
+import { documentCounter } from './documentCount';
 import { editorHtml } from './editorHtml';
-import { richTextOptions } from './RichTextEditor';
+import { richTextOptions, type EditorUpdate } from './RichTextEditor';
 
 let editors: Editor[] = [];
 afterEach(() => {
@@ -11,7 +14,7 @@ afterEach(() => {
   editors = [];
 });
 
-function makeEditor(forward: (text: string) => void = () => {}): Editor {
+function makeEditor(forward: EditorUpdate = () => {}): Editor {
   const editor = new Editor({ ...richTextOptions(forward), element: document.createElement('div') });
   editors.push(editor);
   return editor;
@@ -79,10 +82,12 @@ describe('stored HTML and counted text', () => {
   });
 
   test.each(DOCUMENTS)('%s', (_name, blocks, html, plain) => {
-    const editor = makeEditor();
+    const forward = vi.fn();
+    const editor = makeEditor(forward);
     editor.commands.setContent({ type: 'doc', content: blocks });
     expect(editorHtml(editor)).toBe(html);
     expect(editor.getText()).toBe(plain);
+    expect(forward).toHaveBeenLastCalledWith(countText(plain));
   });
 
   test.each([
@@ -94,6 +99,51 @@ describe('stored HTML and counted text', () => {
     editor.commands.selectAll();
     for (const command of order) editor.commands[command]();
     expect(editorHtml(editor)).toBe('<p><strong><em>word</em></strong></p>');
+  });
+});
+
+describe('counts taken from the document', () => {
+  // A small random generator, so that a failure can be replayed from its seed.
+  const generator = (seed: number) => () => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed / 2147483648;
+  };
+  const PIECES = ['a', 'b c', ' ', '\u00a0', 'x\u200by', '\n', '\t', 'w\u3000v', "don't", '\u{1F600}'];
+  const EDITS: ((editor: Editor, pick: () => number) => void)[] = [
+    (e, pick) => e.chain().setTextSelection(1 + Math.floor(pick() * e.state.doc.content.size)).insertContent(PIECES[Math.floor(pick() * PIECES.length)]).run(),
+    (e, pick) => e.chain().setTextSelection(1 + Math.floor(pick() * e.state.doc.content.size)).enter().run(),
+    (e, pick) => e.chain().setTextSelection(1 + Math.floor(pick() * e.state.doc.content.size)).setHardBreak().run(),
+    (e, pick) => {
+      const size = e.state.doc.content.size;
+      const from = 1 + Math.floor(pick() * size);
+      e.chain().setTextSelection({ from, to: Math.min(size, from + Math.floor(pick() * 6)) }).deleteSelection().run();
+    },
+    (e, pick) => e.chain().setTextSelection(1 + Math.floor(pick() * e.state.doc.content.size)).toggleBulletList().run(),
+    (e, pick) => e.chain().setTextSelection(1 + Math.floor(pick() * e.state.doc.content.size)).toggleCodeBlock().run(),
+    (e, pick) => e.chain().setTextSelection(1 + Math.floor(pick() * e.state.doc.content.size)).setHorizontalRule().run(),
+    (e, pick) => e.chain().selectAll().toggleBold().setTextSelection(1 + Math.floor(pick() * e.state.doc.content.size)).run(),
+    (e) => e.commands.undo(),
+  ];
+
+  test.each([1, 2, 3, 4, 5, 6, 7, 8])('after every edit of a random run the counts are those of getText (seed %i)', (seed) => {
+    const pick = generator(seed);
+    const forward = vi.fn();
+    const editor = makeEditor(forward);
+    for (let step = 0; step < 150; step++) {
+      try {
+        EDITS[Math.floor(pick() * EDITS.length)](editor, pick);
+      } catch {
+        // An edit the document cannot take at that place (a join the schema refuses) is left out.
+      }
+      expect(forward).toHaveBeenLastCalledWith(countText(editor.getText()));
+    }
+  });
+
+  test('a second counter, with nothing remembered, agrees with the one that followed the edits', () => {
+    const editor = makeEditor();
+    editor.commands.setContent({ type: 'doc', content: DOCUMENTS.flatMap(([, blocks]) => blocks) });
+    const fresh = documentCounter(editor.schema)(editor.state.doc);
+    expect(fresh).toEqual(countText(editor.getText()));
   });
 });
 
@@ -134,7 +184,7 @@ describe('updates and editability', () => {
     const forward = vi.fn();
     const editor = makeEditor(forward);
     editor.commands.insertContent('hello');
-    expect(forward).toHaveBeenLastCalledWith('hello');
+    expect(forward).toHaveBeenLastCalledWith({ words: 1, chars: 5 });
     forward.mockClear();
     editor.commands.setTextSelection(2);
     expect(forward).not.toHaveBeenCalled();
@@ -147,7 +197,7 @@ describe('updates and editability', () => {
     editor.setEditable(false);
     editor.setEditable(false);
     expect(forward).toHaveBeenCalledTimes(3);
-    expect(forward).toHaveBeenCalledWith('');
+    expect(forward).toHaveBeenCalledWith({ words: 0, chars: 0 });
     expect(editor.isEditable).toBe(false);
   });
 

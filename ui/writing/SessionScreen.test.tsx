@@ -9,7 +9,7 @@ import { useAppStore } from '../shell/store';
 
 const session = vi.hoisted(() => ({
   options: [] as SessionOptions[],
-  updates: [] as string[],
+  updates: [] as unknown[],
   paused: false,
   goalReached: false,
 }));
@@ -61,6 +61,8 @@ vi.mock('../effects/sound/useDangerSound', () => ({ useDangerSound: () => {} }))
 const { SessionScreen } = await import('./SessionScreen');
 
 const latest = () => session.options[session.options.length - 1];
+// The counts of the empty document's plain text.
+const EMPTY = { words: 0, chars: 0 };
 const layers = () => [...document.querySelectorAll('#editor-wrap > *')].map((el) => el.getAttribute('data-layer') ?? el.className);
 
 function show(config: Partial<typeof DEFAULT_CONFIG> = {}, onEnd = vi.fn()) {
@@ -84,7 +86,7 @@ afterEach(() => cleanup());
 describe('at mount', () => {
   test('the controller gets the empty text once, through the refreshed forwarder', async () => {
     show();
-    expect(session.updates).toEqual(['']);
+    expect(session.updates).toEqual([EMPTY]);
     expect(latest().getContent()).toBe('<p></p>');
   });
 
@@ -127,12 +129,12 @@ describe('pause', () => {
     rerender(<SessionScreen onEnd={vi.fn()} />);
     expect(content().getAttribute('contenteditable')).toBe('false');
     expect(container.querySelector('.pauseBar')!.classList.contains('pauseBarVisible')).toBe(true);
-    expect(session.updates).toEqual(['', '']);
+    expect(session.updates).toEqual([EMPTY, EMPTY]);
 
     session.paused = false;
     rerender(<SessionScreen onEnd={vi.fn()} />);
     expect(content().getAttribute('contenteditable')).toBe('true');
-    expect(session.updates).toEqual(['', '', '']);
+    expect(session.updates).toEqual([EMPTY, EMPTY, EMPTY]);
   });
 });
 
@@ -206,10 +208,11 @@ describe('effects and end cards', () => {
   test('redraws neither rebuild the editor nor re-apply its options', () => {
     bomb.editors = [];
     const { rerender } = show({ mode: 'kamikaze' });
-    const editor = bomb.editors[0] as import('@tiptap/react').Editor;
+    // The first draw comes before the editor exists; it is made once, in the mount effect.
+    const editor = bomb.editors.find(Boolean) as import('@tiptap/react').Editor;
     const setOptions = vi.spyOn(editor, 'setOptions');
     for (let i = 0; i < 3; i++) rerender(<SessionScreen onEnd={vi.fn()} />);
-    expect(new Set(bomb.editors)).toEqual(new Set([editor]));
+    expect(new Set(bomb.editors.filter(Boolean))).toEqual(new Set([editor]));
     expect(setOptions).not.toHaveBeenCalled();
   });
 

@@ -17,7 +17,7 @@ import defeatUrl from '../assets/defeat.mp3';
 import victoryUrl from '../assets/victory.mp3';
 import { editorHtml } from './editorHtml';
 import { newStingContext, playSting, releaseStings } from './playSting';
-import { RichTextEditorContent, useRichTextEditor } from './RichTextEditor';
+import { RichTextEditorContent, useRichTextEditor, type EditorUpdate } from './RichTextEditor';
 import { editorFontFamily, elapsedLabel, wordsLabel } from './sessionLabels';
 import { SidePanel } from './SidePanel';
 import { TopBar } from './TopBar';
@@ -45,7 +45,7 @@ export function SessionScreen({ onEnd }: { onEnd: (record: SessionRecord) => voi
   const [timeUpOverlayOpen, setTimeUpOverlayOpen] = useState(false);
   const [streakDays, setStreakDays] = useState(0);
 
-  const updateForwarder = useRef<(plainText: string) => void>(ignore);
+  const updateForwarder = useRef<EditorUpdate>(ignore);
   const stings = useRef(newStingContext());
   const editor = useRichTextEditor(updateForwarder);
   const returnCaret = useCaretReturn(editor);

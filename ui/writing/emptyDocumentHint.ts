@@ -9,13 +9,16 @@ import { Decoration, DecorationSet } from '@tiptap/pm/view';
 export const EMPTY_DOCUMENT_CLASS = 'is-editor-empty';
 export const HINT_ATTRIBUTE = 'data-placeholder';
 
-/** Only empty paragraphs: no text, no line break, no rule, no other kind of block. */
+/**
+ * Only empty paragraphs: no text, no line break, no rule, no other kind of block. Asked at every
+ * redraw of the view, so it stops at the first block that decides it.
+ */
 export function isEmptyDocument(doc: ProseMirrorNode): boolean {
-  let empty = true;
-  doc.forEach((block) => {
-    if (block.type.name !== 'paragraph' || block.childCount > 0) empty = false;
-  });
-  return empty;
+  for (let i = 0; i < doc.childCount; i++) {
+    const block = doc.child(i);
+    if (block.type.name !== 'paragraph' || block.childCount > 0) return false;
+  }
+  return true;
 }
 
 export interface EmptyDocumentHintOptions {

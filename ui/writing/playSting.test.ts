@@ -1,5 +1,9 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { newStingContext, playSting, releaseStings } from './playSting';
+import { decodedSounds } from '../effects/sound/decodedSounds';
+import { newStingContext as pageStingContext, playSting, releaseStings } from './playSting';
+
+// Each test is a fresh page: nothing decoded yet.
+const newStingContext = () => pageStingContext(decodedSounds());
 
 class FakeSource {
   buffer: unknown = null;
@@ -23,7 +27,7 @@ class FakeAudioContext {
   async close() { this.closed += 1; this.state = 'closed'; }
   async decodeAudioData(bytes: ArrayBuffer) {
     if (FakeAudioContext.failDecode) throw new Error('cannot decode');
-    return { bytes };
+    return { bytes, duration: 6 };
   }
   createBufferSource() {
     const source = new FakeSource();
@@ -51,12 +55,39 @@ describe('playSting', () => {
     expect(vi.mocked(fetch).mock.calls.map(([url]) => url)).toEqual(['/victory.mp3', '/defeat.mp3']);
   });
 
+  test('the context closes when the last sting has ended; the next sting makes a new one and decodes nothing again', async () => {
+    const stings = newStingContext();
+    await playSting('/victory.mp3', stings);
+    await playSting('/defeat.mp3', stings);
+    const [context] = FakeAudioContext.made;
+    context.sources[0].onended!();
+    expect(context.closed).toBe(0);
+    context.sources[1].onended!();
+    expect(context.closed).toBe(1);
+    await playSting('/victory.mp3', stings);
+    expect(FakeAudioContext.made).toHaveLength(2);
+    expect(FakeAudioContext.made[1].sources[0].started).toBe(1);
+    expect(vi.mocked(fetch)).toHaveBeenCalledTimes(2);
+  });
+
+  test('a sting whose end is never reported counts as ended a second after its length', async () => {
+    vi.useFakeTimers();
+    const stings = newStingContext();
+    await playSting('/victory.mp3', stings);
+    const [context] = FakeAudioContext.made;
+    await vi.advanceTimersByTimeAsync(6999);
+    expect(context.closed).toBe(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(context.closed).toBe(1);
+    vi.useRealTimers();
+  });
+
   test('resumes a suspended context first, and replaces a closed one', async () => {
     const stings = newStingContext();
     await playSting('/a.mp3', stings);
     const first = FakeAudioContext.made[0];
     first.state = 'suspended';
-    await playSting('/a.mp3', stings);
+    await playSting('/b.mp3', stings);
     expect(first.resumed).toBe(1);
     first.state = 'closed';
     await playSting('/a.mp3', stings);
@@ -84,6 +115,13 @@ describe('releaseStings', () => {
     expect(context.closed).toBe(0);
     context.sources[0].onended!();
     expect(context.closed).toBe(1);
+  });
+
+  test('makes no sting after the screen has gone', async () => {
+    const stings = newStingContext();
+    releaseStings(stings);
+    await playSting('/a.mp3', stings);
+    expect(FakeAudioContext.made).toEqual([]);
   });
 
   test('closes at once when nothing plays', async () => {

@@ -11,6 +11,9 @@ export interface ParticleSystem<T> {
 /**
  * Sizes the canvas once, when the card opens (later resizes keep the old drawing size), makes the
  * particles and animates them until the card goes. Without a 2-D context the canvas stays empty.
+ * The loop has no earlier end: a particle that falls out at the bottom comes back at the top, so
+ * while the card is open something always moves; it stops with the first frame after the card
+ * has gone (and the web view itself runs no frames while the window is hidden).
  */
 export function useParticleCanvas<T>(canvasRef: RefObject<HTMLCanvasElement | null>, system: ParticleSystem<T>): void {
   useEffect(() => {

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { DangerSoundEngine } from './dangerSoundEngine';
 import { tickGapMs } from './dangerSoundRules';
-import { deferred, FakeAudioContext, type AudioEvent, type Deferred } from './testing/fakeAudio';
+import { deferred, FakeAudioContext, SOUND_SECONDS, type AudioEvent, type Deferred } from './testing/fakeAudio';
 
 let log: AudioEvent[];
 let ctx: FakeAudioContext;
@@ -24,8 +24,10 @@ beforeEach(() => {
   fetchGate = null;
   ctx = new FakeAudioContext(log);
   engine = new DangerSoundEngine({
+    // The context a test prepared, until it is closed; a fresh one after that.
     createContext: () => {
       contexts++;
+      if (ctx.state === 'closed') ctx = new FakeAudioContext(log);
       return ctx as unknown as AudioContext;
     },
     fetchBytes: async (url) => {
@@ -95,7 +97,8 @@ describe('alarm', () => {
     expect(glide.timeConstant).toBe(0.5);
   });
 
-  test('is fetched and decoded once over several ramps', async () => {
+  test('is fetched and decoded once over several ramps, each ramp in a context of its own', async () => {
+    const first = ctx;
     engine.update('alarm', 0.5, false);
     await settle();
     engine.update('alarm', 0, false);
@@ -103,8 +106,8 @@ describe('alarm', () => {
     await settle();
     expect(starts('alarm')).toHaveLength(2);
     expect(fetches).toEqual(['alarm']);
-    expect(ctx.decodes).toBe(1);
-    expect(contexts).toBe(1);
+    expect(first.decodes + (ctx === first ? 0 : ctx.decodes)).toBe(1);
+    expect(contexts).toBe(2);
   });
 });
 
@@ -117,7 +120,7 @@ describe('stopping', () => {
     engine.update('alarm', 0.5, false);
     await settle();
     engine.update(style, progress, paused);
-    expect(log.at(-1)).toEqual({ kind: 'stop', sound: 'alarm' });
+    expect(log.slice(-2)).toEqual([{ kind: 'stop', sound: 'alarm' }, { kind: 'close' }]);
 
     // Back at the same progress: significant again, because the remembered value went to 0.
     engine.update('alarm', 0.5, false);
@@ -161,18 +164,41 @@ describe('stopping', () => {
     expect(starts('tick')).toHaveLength(11);
   });
 
-  test('closing the screen stops everything and closes the context; pending starts stay silent', async () => {
+  test('closing the screen stops what plays and closes the context', async () => {
     engine.update('alarm', 0.5, false);
     await settle();
+    engine.dispose();
+    expect(log.filter((e) => e.kind !== 'start')).toEqual([{ kind: 'stop', sound: 'alarm' }, { kind: 'close' }]);
+  });
+
+  test('closing the screen while a start is pending keeps it silent', async () => {
     ctx.resumeGate = deferred();
-    ctx.state = 'suspended';
-    engine.update('alarm', 0, false);
-    engine.update('alarm', 0.6, false);
+    engine.update('alarm', 0.5, false);
     engine.dispose();
     ctx.resumeGate.resolve();
     await settle();
-    expect(log.filter((e) => e.kind !== 'start')).toEqual([{ kind: 'stop', sound: 'alarm' }, { kind: 'close' }]);
-    expect(starts()).toHaveLength(1);
+    expect(log).toEqual([{ kind: 'close' }]);
+  });
+
+  test('a stop that leaves nothing playing closes the context; the next sound makes a new one', async () => {
+    engine.update('static', 0.5, false);
+    await settle();
+    engine.update('static', 0, false);
+    expect(log.filter((e) => e.kind !== 'start')).toEqual([{ kind: 'stop', sound: 'noise' }, { kind: 'close' }]);
+    engine.update('static', 0.5, false);
+    await settle();
+    expect(contexts).toBe(2);
+    expect(ctx.state).toBe('running');
+    expect(starts('noise')).toHaveLength(2);
+  });
+
+  test('a beat still sounding at a stop plays to its end; then the context closes', async () => {
+    engine.update('tick', 1, false);
+    await settle();
+    engine.update('tick', 0, false);
+    expect(log.filter((e) => e.kind === 'close')).toEqual([]);
+    await vi.advanceTimersByTimeAsync((SOUND_SECONDS / 1.1) * 1000);
+    expect(log.filter((e) => e.kind === 'close')).toHaveLength(1);
   });
 });
 

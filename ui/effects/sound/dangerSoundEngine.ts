@@ -1,3 +1,4 @@
+import { decodedSounds, type DecodedSounds } from './decodedSounds';
 import {
   ALARM_FROM, ALARM_GLIDE_S, NOISE_SECONDS, STATIC_GLIDE_S, TICK_FROM,
   alarmRate, alarmStartGain, alarmTargetGain, isSignificant, staticGain, tickGain, tickGapMs, tickRate,
@@ -9,6 +10,8 @@ export interface DangerSoundDeps {
   tickUrl: string;
   alarmUrl: string;
   random?: () => number;
+  /** Where decoded sounds are kept; by default the engine's own, fetched with `fetchBytes`. */
+  sounds?: DecodedSounds;
 }
 
 interface Voice {
@@ -31,17 +34,23 @@ function silence(voice: Voice): void {
   voice.gain.disconnect();
 }
 
+// A beat whose end is never reported (a context that cannot play) counts as ended this long
+// after its own length.
+const BEAT_END_GRACE_MS = 250;
+
 /**
  * The danger sounds of one writing screen. Starts complete asynchronously, so each of the three
  * sounds carries a generation number: a stop bumps it, and a start or beat that finds its
  * generation outdated when it is ready gives up. That makes every stop win over whatever was
- * still pending, and keeps at most one noise, one alarm and one chain of beats alive.
+ * still pending, and keeps at most one noise, one alarm and one chain of beats alive. The audio
+ * context lives only while something sounds: it is closed once a stop has left nothing playing
+ * (a beat still sounding is let finish) and made again by the next sound.
  */
 export class DangerSoundEngine {
   private ctx: AudioContext | null = null;
   private closed = false;
-  private readonly decoded = new Map<string, AudioBuffer>();
-  private readonly loading = new Map<string, Promise<AudioBuffer>>();
+  private readonly sounds: DecodedSounds;
+  private beatsSounding = 0;
   private noiseBuffer: AudioBuffer | null = null;
   private noise: Voice | null = null;
   private alarm: Voice | null = null;
@@ -53,13 +62,16 @@ export class DangerSoundEngine {
   private latest = 0;
   private remembered = 0;
 
-  constructor(private readonly deps: DangerSoundDeps) {}
+  constructor(private readonly deps: DangerSoundDeps) {
+    this.sounds = deps.sounds ?? decodedSounds(deps.fetchBytes);
+  }
 
   update(style: string, progress: number, paused: boolean): void {
     if (this.closed) return;
     if (paused || style === 'none' || progress === 0) {
       this.stopAll();
       this.remembered = 0;
+      this.closeWhenQuiet();
       return;
     }
     this.latest = progress;
@@ -98,6 +110,14 @@ export class DangerSoundEngine {
     this.stopTicking();
   }
 
+  /** Nothing running, nothing sounding: the context goes until the next sound makes another. */
+  private closeWhenQuiet(): void {
+    if (this.noise || this.alarm || this.ticking || this.beatsSounding > 0) return;
+    const ctx = this.ctx;
+    this.ctx = null;
+    if (ctx) bestEffort(() => ctx.close());
+  }
+
   private async ready(): Promise<AudioContext> {
     if (this.closed) throw new Error('closed');
     const ctx = (this.ctx ??= this.deps.createContext());
@@ -105,23 +125,8 @@ export class DangerSoundEngine {
     return ctx;
   }
 
-  /** Shares one fetch among concurrent users; only a decoded sound is kept. */
   private sound(ctx: AudioContext, url: string): Promise<AudioBuffer> {
-    const done = this.decoded.get(url);
-    if (done) return Promise.resolve(done);
-    let pending = this.loading.get(url);
-    if (!pending) {
-      pending = this.deps
-        .fetchBytes(url)
-        .then((bytes) => ctx.decodeAudioData(bytes))
-        .then((buffer) => {
-          this.decoded.set(url, buffer);
-          return buffer;
-        })
-        .finally(() => this.loading.delete(url));
-      this.loading.set(url, pending);
-    }
-    return pending;
+    return this.sounds(ctx, url);
   }
 
   private makeNoise(ctx: AudioContext): AudioBuffer {
@@ -205,11 +210,21 @@ export class DangerSoundEngine {
       const buffer = await this.sound(ctx, this.deps.tickUrl);
       if (gen !== this.tickGen) return;
       const level = this.latest;
-      const { source, gain } = this.play(ctx, buffer, tickGain(level), false, tickRate(level));
-      source.onended = () => {
+      const rate = tickRate(level);
+      const { source, gain } = this.play(ctx, buffer, tickGain(level), false, rate);
+      this.beatsSounding += 1;
+      let over = false;
+      const ended = () => {
+        if (over) return;
+        over = true;
+        clearTimeout(deadline);
         source.disconnect();
         gain.disconnect();
+        this.beatsSounding -= 1;
+        this.closeWhenQuiet();
       };
+      const deadline = setTimeout(ended, (buffer.duration / rate) * 1000 + BEAT_END_GRACE_MS);
+      source.onended = ended;
       this.tickTimer = setTimeout(() => this.beat(gen), tickGapMs(level));
     });
   }

@@ -1,6 +1,7 @@
 import { useEffect, useRef } from 'react';
 import type { SoundId } from '../../session/config';
 import { DangerSoundEngine } from './dangerSoundEngine';
+import { pageSounds } from './decodedSounds';
 import tickUrl from '../../assets/tick.mp3';
 import alarmUrl from '../../assets/alarm.mp3';
 
@@ -10,10 +11,12 @@ function makeEngine(): DangerSoundEngine {
     fetchBytes: async (url) => (await fetch(url)).arrayBuffer(),
     tickUrl,
     alarmUrl,
+    sounds: pageSounds,
   });
 }
 
-/** The danger sounds of one writing screen; everything stops and the context closes with it. */
+/** The danger sounds of one writing screen; everything stops and the context closes with it, and
+ *  between ramps too. */
 export function useDangerSound(style: SoundId | string, progress: number, paused: boolean): void {
   const engine = useRef<DangerSoundEngine | null>(null);
 

@@ -26,8 +26,12 @@ export function deferred(): Deferred {
 
 interface FakeBuffer {
   sound: string;
+  duration: number;
   getChannelData(channel: number): Float32Array;
 }
+
+/** Every decoded sound lasts this long; a one-shot source reports its end after it (at its rate). */
+export const SOUND_SECONDS = 0.29;
 
 export class FakeAudioContext {
   state: 'suspended' | 'running' | 'closed' = 'suspended';
@@ -53,12 +57,12 @@ export class FakeAudioContext {
   async decodeAudioData(bytes: ArrayBuffer): Promise<FakeBuffer> {
     this.decodes++;
     const sound = new TextDecoder().decode(bytes);
-    return { sound, getChannelData: () => new Float32Array(0) };
+    return { sound, duration: SOUND_SECONDS, getChannelData: () => new Float32Array(0) };
   }
 
   createBuffer(_channels: number, length: number): FakeBuffer {
     const data = new Float32Array(length);
-    return { sound: 'noise', getChannelData: () => data };
+    return { sound: 'noise', duration: length / this.sampleRate, getChannelData: () => data };
   }
 
   createGain() {
@@ -102,6 +106,7 @@ export class FakeAudioContext {
       start() {
         started = true;
         log.push({ kind: 'start', sound: source.buffer?.sound ?? '', loop: source.loop, rate, gain: source.gainNode?.gain.value ?? NaN });
+        if (!source.loop && source.buffer) setTimeout(() => source.onended?.(), (source.buffer.duration / rate) * 1000);
       },
       stop() {
         if (!started) throw new Error('InvalidStateError');
