@@ -489,6 +489,9 @@ TEST(Faults, AListTooLargeOrTooDeepStillTakesTheNextSessionAndLosesNothing) {
       EXPECT_EQ(ids.size(), 1u) << list.name;
     }
     EXPECT_EQ(product.eval(kPrelude + std::string(kBackToSetup)), "ok");
+    // The statistics and the autosave go out after the list: the next list's folder is cleared
+    // only once the page has stopped writing into it.
+    EXPECT_EQ(product.eval(kPrelude + kCountRequests + "return await waitFor(() => atRest(), 30000);"), true);
   }
   product.command({{"cmd", "close"}});
   EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
