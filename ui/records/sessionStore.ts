@@ -9,7 +9,7 @@ import { NotStoredError, readJson, toFileForm, writeText } from '../storage/json
 import { SESSIONS_PATH, STATS_PATH } from '../storage/paths';
 import { isTooLargeError, setAsideFile } from '../storage/fileStore';
 import { appendToListBytes, forgetAbsorbedCopy, keysOf, readListForSave, setAsideCopy, type HeldList, type ListForSave } from './sessionList';
-import { readStatsForSave } from './statsFile';
+import { readStatsForSave, type StatsForSave } from './statsFile';
 import { computeStats, DEFAULT_STATS, type Stats } from './streaks';
 import { addUnsaved, adoptStoredUnsaved, forgetUnsaved, markSaved, sessionKey, unsavedSessions } from './unsavedSessions';
 
@@ -140,6 +140,11 @@ async function startOver(stored: Extract<ListForSave, { kind: 'list' }>, pending
 }
 
 async function storeList(pending: readonly SessionRecord[]): Promise<void> {
+  // The totals are read while the list is: one round trip less for every save. Saves run one
+  // at a time, so nothing else writes stats.json between this read and the write below.
+  const storedStats = readStatsForSave();
+  // A save that stops before the totals leaves this read unheard; its failure is no news then.
+  storedStats.catch(() => undefined);
   const stored = await readListForSave(held);
   if (stored.kind === 'blocked') {
     throw new Error(`sessions.json cannot be read now, so it is left as it is; the session waits: ${String(stored.error)}`);
@@ -167,7 +172,7 @@ async function storeList(pending: readonly SessionRecord[]): Promise<void> {
     held = { bytes: next.bytes, list: next.list, keys: next.keys };
     forgetAbsorbedCopy(next.keys);
   }
-  lastSaved = { list: next.list, stats: await recomputeStats(next.list) };
+  lastSaved = { list: next.list, stats: await recomputeStats(next.list, storedStats) };
 }
 
 export async function getSessions(): Promise<SessionRecord[]> {
@@ -180,8 +185,11 @@ export async function getStats(): Promise<Stats> {
 }
 
 /** The totals of `list`; null when stats.json is there but cannot be read now (it is left as it is). */
-export async function recomputeStats(list: readonly unknown[]): Promise<Stats | null> {
-  const stored = await readStatsForSave();
+export async function recomputeStats(
+  list: readonly unknown[],
+  storedStats: Promise<StatsForSave> = readStatsForSave(),
+): Promise<Stats | null> {
+  const stored = await storedStats;
   if (stored.kind === 'blocked') {
     console.warn('[sessions] stats.json cannot be read now; its totals are brought up to date with the next save:', stored.error);
     return null;
