@@ -2,11 +2,8 @@
 // clock stops while the window is hidden or has lost the focus (the previews then stand still
 // where they are) and starts again when the window is back.
 import { useEffect, type RefObject } from 'react';
+import { onSeenChange, windowSeen } from '../effects/windowSeen';
 import { PREVIEW_TICK_MS, previewFrame, previewProperties } from './previewMotion';
-
-function seen(): boolean {
-  return document.visibilityState === 'visible' && document.hasFocus();
-}
 
 export function usePreviewMotion(target: RefObject<HTMLElement | null>): void {
   useEffect(() => {
@@ -24,7 +21,7 @@ export function usePreviewMotion(target: RefObject<HTMLElement | null>): void {
       draw();
     };
     const follow = () => {
-      if (seen()) {
+      if (windowSeen()) {
         timer ??= setInterval(step, PREVIEW_TICK_MS);
       } else if (timer !== undefined) {
         clearInterval(timer);
@@ -33,14 +30,10 @@ export function usePreviewMotion(target: RefObject<HTMLElement | null>): void {
     };
     draw();
     follow();
-    window.addEventListener('focus', follow);
-    window.addEventListener('blur', follow);
-    document.addEventListener('visibilitychange', follow);
+    const unsubscribe = onSeenChange(follow);
     return () => {
       clearInterval(timer);
-      window.removeEventListener('focus', follow);
-      window.removeEventListener('blur', follow);
-      document.removeEventListener('visibilitychange', follow);
+      unsubscribe();
     };
   }, [target]);
 }

@@ -5,6 +5,7 @@ import { useParticleCanvas, type ParticleSystem } from './useParticleCanvas';
 
 let frames: Map<number, FrameRequestCallback>;
 let nextFrame: number;
+let focused: boolean;
 const runFrame = () => {
   const pending = [...frames.values()];
   frames.clear();
@@ -14,6 +15,8 @@ const runFrame = () => {
 beforeEach(() => {
   frames = new Map();
   nextFrame = 1;
+  focused = true;
+  vi.spyOn(document, 'hasFocus').mockImplementation(() => focused);
   vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => {
     frames.set(nextFrame, callback);
     return nextFrame++;
@@ -44,4 +47,25 @@ test('the particles move at every frame while the card is open, and no frame is 
   expect(frames.size).toBe(0);
   runFrame();
   expect(step).toHaveBeenCalledTimes(101);
+});
+
+test('the particles stand still while the window has lost the focus, and move on where they stood', () => {
+  const step = vi.fn();
+  const system: ParticleSystem<number> = { make: () => [1], step, draw: () => {}, drawAtOnce: false };
+  const { unmount } = render(<Card system={system} />);
+  for (let i = 0; i < 3; i++) runFrame();
+  expect(step).toHaveBeenCalledTimes(3);
+  focused = false;
+  window.dispatchEvent(new Event('blur'));
+  expect(frames.size).toBe(0);
+  runFrame();
+  expect(step).toHaveBeenCalledTimes(3);
+  focused = true;
+  window.dispatchEvent(new Event('focus'));
+  window.dispatchEvent(new Event('focus'));
+  expect(frames.size).toBe(1);
+  runFrame();
+  expect(step).toHaveBeenCalledTimes(4);
+  unmount();
+  expect(frames.size).toBe(0);
 });

@@ -1,4 +1,5 @@
 import { useEffect, type RefObject } from 'react';
+import { onSeenChange, windowSeen } from '../windowSeen';
 
 export interface ParticleSystem<T> {
   make: (width: number, height: number) => T[];
@@ -11,9 +12,9 @@ export interface ParticleSystem<T> {
 /**
  * Sizes the canvas once, when the card opens (later resizes keep the old drawing size), makes the
  * particles and animates them until the card goes. Without a 2-D context the canvas stays empty.
- * The loop has no earlier end: a particle that falls out at the bottom comes back at the top, so
- * while the card is open something always moves; it stops with the first frame after the card
- * has gone (and the web view itself runs no frames while the window is hidden).
+ * A particle that falls out at the bottom comes back at the top, so while the card is open and
+ * seen something always moves: the loop stands still while the window is hidden or has lost the
+ * focus (the particles stay where they are) and ends with the card.
  */
 export function useParticleCanvas<T>(canvasRef: RefObject<HTMLCanvasElement | null>, system: ParticleSystem<T>): void {
   useEffect(() => {
@@ -23,16 +24,31 @@ export function useParticleCanvas<T>(canvasRef: RefObject<HTMLCanvasElement | nu
     const width = (canvas.width = canvas.offsetWidth);
     const height = (canvas.height = canvas.offsetHeight);
     const particles = system.make(width, height);
-    let frame = 0;
-    const tick = () => {
+    let frame: number | undefined;
+    const drawFrame = () => {
       ctx.clearRect(0, 0, width, height);
       system.step(particles, width, height);
       system.draw(ctx, particles);
+    };
+    const tick = () => {
+      drawFrame();
       frame = requestAnimationFrame(tick);
     };
-    if (system.drawAtOnce) tick();
-    else frame = requestAnimationFrame(tick);
-    return () => cancelAnimationFrame(frame);
+    const follow = () => {
+      if (windowSeen()) {
+        frame ??= requestAnimationFrame(tick);
+      } else if (frame !== undefined) {
+        cancelAnimationFrame(frame);
+        frame = undefined;
+      }
+    };
+    if (system.drawAtOnce) drawFrame();
+    follow();
+    const unsubscribe = onSeenChange(follow);
+    return () => {
+      unsubscribe();
+      if (frame !== undefined) cancelAnimationFrame(frame);
+    };
     // Each card passes a fixed system; the loop lives exactly as long as the card.
   }, []);
 }
