@@ -101,6 +101,29 @@ GtkFileChooser* save_dialog() {
   return found;
 }
 
+// The chooser changes its folder asynchronously: accepted at once, it can still answer with the
+// folder it showed before (most often on a loaded machine). It is accepted once it names `path`,
+// or after five seconds whatever it names.
+void accept_once_chosen(GtkFileChooser* dialog, const std::string& path) {
+  struct Pending {
+    GtkFileChooser* dialog;
+    std::string path;
+    int checks_left;
+  };
+  auto* pending = new Pending{GTK_FILE_CHOOSER(g_object_ref(dialog)), path, 500};
+  g_timeout_add(10, [](gpointer data) -> gboolean {
+    auto* p = static_cast<Pending*>(data);
+    char* chosen = gtk_file_chooser_get_filename(p->dialog);
+    const bool named = chosen && p->path == chosen;
+    g_free(chosen);
+    if (!named && --p->checks_left > 0) return G_SOURCE_CONTINUE;
+    gtk_dialog_response(GTK_DIALOG(p->dialog), GTK_RESPONSE_ACCEPT);
+    g_object_unref(p->dialog);
+    delete p;
+    return G_SOURCE_REMOVE;
+  }, pending);
+}
+
 json windows() {
   json list = json::array();
   GList* toplevels = gtk_window_list_toplevels();
@@ -223,7 +246,7 @@ void handle(Connection* c, const json& command) {
         gtk_file_chooser_set_current_name(dialog, base);
         g_free(folder);
         g_free(base);
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+        accept_once_chosen(dialog, path);
       } else if (command.contains("path")) {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
       }
