@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,17 @@ std::chrono::milliseconds scaled(std::chrono::duration<Rep, Period> limit) {
   return std::chrono::milliseconds(
       static_cast<std::int64_t>(static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(limit).count()) *
                                 slowness()));
+}
+
+/// Polls `done` on the test's side (a file, a dialog, a process) until it holds, within `limit`
+/// stretched to this machine; answers whether it came to hold.
+inline bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + scaled(limit);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 }  // namespace qs::testing

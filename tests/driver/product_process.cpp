@@ -1,6 +1,7 @@
 #include "driver/product_process.h"
 
 #include "driver/machine_speed.h"
+#include "driver/test_files.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -193,36 +194,16 @@ nlohmann::json ProductProcess::eval(const std::string& body, std::chrono::millis
   return answer["value"];
 }
 
-// The waiting itself happens in the page: the test's script runs again at every change of the
-// document (and at least every 100 ms, for what lies outside it) until it holds or the time is
-// up. One call covers the whole wait; a reload ends the call, and the wait goes on in the new page.
-const char* kWaitInPage = R"(
-  const check = async () => { %BODY% };
-  const limit = performance.now() + %MS%;
-  for (;;) {
-    let held = false;
-    try { held = (await check()) === true; } catch { held = false; }
-    if (held) return true;
-    const left = limit - performance.now();
-    if (left <= 0) return false;
-    await new Promise((resolve) => {
-      const observer = new MutationObserver(() => { observer.disconnect(); clearTimeout(timer); resolve(); });
-      observer.observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
-      const timer = setTimeout(() => { observer.disconnect(); resolve(); }, Math.min(100, left));
-    });
-  }
-)";
-
-std::string replaced(std::string text, const std::string& mark, const std::string& with) {
-  const auto at = text.find(mark);
-  return text.replace(at, mark.size(), with);
-}
-
+// The waiting itself happens in the page, with the prelude's waitFor: the test's script runs
+// again at every change of the document until it answers true or the time is up. One call
+// covers the whole wait; a reload ends the call, and the wait goes on in the new page.
 bool ProductProcess::wait_for(const std::string& script, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
   while (std::chrono::steady_clock::now() < deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    const std::string waiting = replaced(replaced(kWaitInPage, "%MS%", std::to_string(left.count())), "%BODY%", script);
+    // waitFor stretches its limit itself; what is left here has been stretched already.
+    const std::string waiting = kPagePrelude + "return await waitFor(async () => (await (async () => {\n" + script +
+                                "\n})()) === true, " + std::to_string(static_cast<double>(left.count()) / slowness()) + ");";
     try {
       // The answer may come up to the whole wait later; the command's own limit is unscaled.
       if (command({{"cmd", "eval"}, {"js", waiting}}, left + std::chrono::seconds(10)).value("value", nlohmann::json()) == true)

@@ -22,9 +22,10 @@ inline void write_text(const std::filesystem::path& path, const std::string& tex
 }
 
 /// one, all, byText, click (by selector, optionally with the element's exact text), sleep, and
-/// waitFor, which answers whether a test came true within `ms` (stretched to this machine): it
-/// checks at once and after every change of the document or the focus, and every 50 ms for
-/// whatever lies outside the elements.
+/// waitFor, which answers whether a test (a function, async or not) came true within `ms`
+/// (stretched to this machine): it checks at once and after every change of the document or the
+/// focus, and every 50 ms for whatever lies outside the elements. A test that throws has not
+/// come true yet.
 inline const std::string kPagePrelude = R"(
   const SLOWNESS = )" + std::to_string(slowness()) + R"(;
   const one = (sel) => document.querySelector(sel);
@@ -34,10 +35,21 @@ inline const std::string kPagePrelude = R"(
                                  if (!e) throw new Error('nothing to click: ' + sel + ' ' + (text ?? '')); e.click(); return true; };
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
   const waitFor = (test, ms = 10000) => new Promise((resolve) => {
-    let done = false;
+    let done = false, checking = false, again = false;
     const finish = (held) => { done = true; observer.disconnect(); clearInterval(timer); clearTimeout(limit);
                                document.removeEventListener('focusin', check, true); resolve(held); };
-    const check = () => { if (done) return; let held = false; try { held = Boolean(test()); } catch { held = false; } if (held) finish(true); };
+    // One check at a time: a change during an async test asks for one more check after it.
+    const check = async () => {
+      if (done) return;
+      if (checking) { again = true; return; }
+      checking = true;
+      let held = false;
+      try { held = Boolean(await test()); } catch { held = false; }
+      checking = false;
+      if (done) return;
+      if (held) finish(true);
+      else if (again) { again = false; check(); }
+    };
     const observer = new MutationObserver(check);
     observer.observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
     document.addEventListener('focusin', check, true);

@@ -66,14 +66,6 @@ std::vector<std::string> stored_ids(const fs::path& file) {
   return ids;
 }
 
-bool eventually(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + scaled(limit);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
 
 json record_at(const std::string& id, const std::string& day, int words, const std::string& text = "<p>kept</p>") {
   return {{"id", id}, {"userId", nullptr}, {"createdAt", day + "T10:00:00.000Z"}, {"wordCount", words}, {"text", text}};
@@ -243,10 +235,8 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
     EXPECT_EQ(product.eval("return await window.hostBridge.invoke('plugin:opener|open_url', "
                            "{ url: 'https://example.org/' });"),
               nullptr);
-    const auto deadline = std::chrono::steady_clock::now() + scaled(std::chrono::seconds(20));
-    while (read_text(home / "link-handler.env").find("HOME=") == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    eventually([&] { return read_text(home / "link-handler.env").find("HOME=") != std::string::npos; },
+               std::chrono::seconds(20));
     const std::string handler_env = read_text(home / "link-handler.env");
     EXPECT_NE(handler_env.find("HOME="), std::string::npos) << "the link handler did not run";
     EXPECT_EQ(handler_env.find("MESA_SHADER_CACHE_DISABLE"), std::string::npos);

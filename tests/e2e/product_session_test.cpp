@@ -30,17 +30,6 @@ std::vector<std::string> keys_of(const nlohmann::ordered_json& object) {
   return keys;
 }
 
-// Polls a condition on the host's side (files, the dialog) until it holds, within a limit
-// stretched to this machine.
-bool eventually(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + scaled(limit);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 // Real key presses on the test's display, into whatever has the keyboard focus.
 void type_keys(const std::string& text) {
   const std::string command = "xdotool type --delay 8 -- '" + text + "'";
