@@ -124,7 +124,7 @@ void IpcRouter::handle(platform::MainThread main, std::shared_ptr<platform::Sche
     request->respond(main, preflight_answer());
     return;
   }
-  auto responder = std::make_shared<core::Responder>(backend_, request);
+  auto responder = std::make_shared<core::Responder>(request);
   const std::string* key = platform::find_header(request->headers(), key_header_);
   if (!key || !same_key(*key, key_)) {
     log_keyless(request->uri());

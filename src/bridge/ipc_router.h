@@ -39,10 +39,9 @@ struct ParsedRequest {
 
 class IpcRouter {
  public:
-  IpcRouter(platform::Backend& backend, std::string key_header, std::string key, const core::RequestGate& gate,
+  IpcRouter(std::string key_header, std::string key, const core::RequestGate& gate,
             std::map<std::string, core::Service*, std::less<>> services, core::AppCommandDispatcher dispatcher)
-      : backend_(backend),
-        key_header_(std::move(key_header)),
+      : key_header_(std::move(key_header)),
         key_(std::move(key)),
         gate_(gate),
         services_(std::move(services)),
@@ -55,7 +54,6 @@ class IpcRouter {
                 std::shared_ptr<core::Responder> responder, std::vector<std::uint8_t> body);
   void log_keyless(std::string_view uri);
 
-  platform::Backend& backend_;
   std::string key_header_;
   std::string key_;
   const core::RequestGate& gate_;

@@ -75,7 +75,7 @@ Result<std::unique_ptr<Application>> Application::build(Builder builder, AppCont
     service->initialise(main, *app->service_context_);
     services.emplace(std::string(service->name()), service.get());
   }
-  app->router_ = std::make_unique<bridge::IpcRouter>(*app->backend_, bridge.key_header, app->builder_.key_,
+  app->router_ = std::make_unique<bridge::IpcRouter>(bridge.key_header, app->builder_.key_,
                                                      *app->request_gate_, std::move(services),
                                                      app->builder_.dispatcher_);
 

@@ -18,25 +18,24 @@ platform::SchemeResponse make_response(int status, std::string type, std::vector
 
 }  // namespace
 
-Responder::Responder(platform::Backend& backend, std::shared_ptr<platform::SchemeRequest> request)
-    : backend_(backend), request_(std::move(request)) {}
+Responder::Responder(std::shared_ptr<platform::SchemeRequest> request) : request_(std::move(request)) {}
 
 Responder::~Responder() {
   if (!answered_.exchange(true)) {
     const std::string text = "request was not answered";
     auto response = make_response(400, "text/plain", {text.begin(), text.end()});
-    backend_.post([request = std::move(request_), response = std::move(response)](platform::MainThread main) mutable {
+    platform::post_to_main([request = std::move(request_), response = std::move(response)](platform::MainThread main) mutable {
       request->respond(main, std::move(response));
     });
   } else {
     // The scheme request must also be released on the main thread.
-    backend_.post([request = std::move(request_)](platform::MainThread) {});
+    platform::post_to_main([request = std::move(request_)](platform::MainThread) {});
   }
 }
 
 void Responder::deliver(platform::SchemeResponse response) {
   if (answered_.exchange(true)) return;
-  backend_.post([request = request_, response = std::move(response)](platform::MainThread main) mutable {
+  platform::post_to_main([request = request_, response = std::move(response)](platform::MainThread main) mutable {
     request->respond(main, std::move(response));
   });
 }

@@ -35,10 +35,11 @@ struct RawBody {
 using Payload = std::variant<nlohmann::json, RawBody>;
 
 /// Answers a request exactly once; the first answer wins and later ones are ignored. May be
-/// used from any thread: the answer itself is delivered on the main thread.
+/// used from any thread: the answer itself is delivered on the main thread. It needs no backend,
+/// so it may outlive the application that took the request.
 class Responder {
  public:
-  Responder(platform::Backend& backend, std::shared_ptr<platform::SchemeRequest> request);
+  explicit Responder(std::shared_ptr<platform::SchemeRequest> request);
   ~Responder();
   Responder(const Responder&) = delete;
   Responder& operator=(const Responder&) = delete;
@@ -52,7 +53,6 @@ class Responder {
  private:
   void deliver(platform::SchemeResponse response);
 
-  platform::Backend& backend_;
   std::shared_ptr<platform::SchemeRequest> request_;
   std::atomic<bool> answered_{false};
 };

@@ -336,5 +336,23 @@ TEST_F(Bridge, WindowColourAnswersNullAndPaintsTheHeaderBarAndItsButtons) {
   g_signal_handler_disconnect(gtk_widget_get_frame_clock(header), counting);
 }
 
+// A large body is read in chunks on GIO's threads after the request has arrived. An application
+// destroyed while such reads are under way must leave nothing behind that a later one trips
+// over when it runs the same event loop: the answers still owed go out without the old backend.
+TEST(ApplicationLifetime, RequestsStillBeingReadWhenTheApplicationGoesDoNotOutliveItsBackend) {
+  const std::string send = R"(
+    for (let i = 0; i < 4; i++)
+      window.hostBridge.invoke('plugin:fs|write_file', new Uint8Array(48 << 20),
+        { headers: { path: encodeURIComponent('quillstreak/big.bin'), options: '{"baseDir":14}' } }).catch(() => {});
+  )";
+  for (const int wait_ms : {0, 5, 20, 60, 150}) {
+    testing::HostHarness host({&blank_page().table(), {}});
+    host.eval(send + "await new Promise((r) => setTimeout(r, " + std::to_string(wait_ms) + ")); return true;");
+  }
+  testing::HostHarness last({&blank_page().table(), {}});
+  last.pump_for(std::chrono::seconds(1));
+  EXPECT_EQ(last.eval(call("plugin:fs|mkdir", kMkdir))["ok"], true);
+}
+
 }  // namespace
 }  // namespace qs

@@ -77,16 +77,7 @@ void GtkBackend::quit(MainThread) {
   if (running_) gtk_main_quit();
 }
 
-void GtkBackend::post(std::function<void(MainThread)> task) {
-  auto* boxed = new std::function<void(MainThread)>(std::move(task));
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void(MainThread)>*>(data))(MainThread::adopt());
-        return G_SOURCE_REMOVE;
-      },
-      boxed, [](gpointer data) { delete static_cast<std::function<void(MainThread)>*>(data); });
-}
+void GtkBackend::post(std::function<void(MainThread)> task) { post_to_main(std::move(task)); }
 
 bool GtkBackend::iterate(MainThread, bool may_block) { return gtk_main_iteration_do(may_block) == FALSE; }
 
@@ -103,6 +94,18 @@ std::optional<Error> GtkBackend::open_uri(MainThread, const std::string& uri) {
 }  // namespace qs::platform::gtk
 
 namespace qs::platform {
+
+void post_to_main(std::function<void(MainThread)> task) {
+  // The default main context is the one loop of the process, with or without a backend.
+  auto* boxed = new std::function<void(MainThread)>(std::move(task));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void(MainThread)>*>(data))(MainThread::adopt());
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void(MainThread)>*>(data); });
+}
 
 Result<std::unique_ptr<Backend>> make_backend(const BackendOptions& options) {
   (void)MainThread::adopt();
