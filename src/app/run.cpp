@@ -86,7 +86,7 @@ void run(const RunSeams& seams) {
   auto app = std::move(built).value();
 
   // The windows are created once the event loop is running.
-  app->backend().post([&app](platform::MainThread main) {
+  platform::post_to_main([&app](platform::MainThread main) {
     if (auto error = app->setup(main)) fail("Failed to setup app: " + error->text);
   });
   app->run(platform::MainThread::adopt());

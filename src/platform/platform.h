@@ -159,9 +159,6 @@ class Backend {
   /// Runs the event loop on the calling (main) thread until `quit`.
   virtual void run(MainThread) = 0;
   virtual void quit(MainThread) = 0;
-  /// Runs `task` on the main thread soon. Safe to call from any thread. The same as
-  /// `post_to_main`.
-  virtual void post(std::function<void(MainThread)> task) = 0;
   /// Runs one pass of the event loop; test harnesses pump with it while they wait.
   virtual bool iterate(MainThread, bool may_block) = 0;
 
@@ -175,9 +172,9 @@ class Backend {
 [[nodiscard]] Result<std::unique_ptr<Backend>> make_backend(const BackendOptions& options);
 
 /// Runs `task` on the main thread the next time its event loop runs. Safe to call from any
-/// thread, and whether or not a backend exists: what answers a page request can outlive the
-/// backend it came through (a body read or a dialog still under way when the application is
-/// destroyed, and a later one pumps the same loop).
+/// thread, and whether or not a backend exists: the loop is the process's, not a backend's, and
+/// what answers a page request can outlive the backend it came through (a body read or a dialog
+/// still under way when the application is destroyed, and a later one pumps the same loop).
 void post_to_main(std::function<void(MainThread)> task);
 
 /// The user's folders of the given kind (on Linux the XDG base directories); nothing when the

@@ -19,13 +19,13 @@ void FakeDialogs::show_save(platform::MainThread, platform::Window&, platform::S
     save_answers.pop_front();
   }
   // Answer later, as a real dialog would, never inside the request that opened it.
-  backend_->post([done = std::move(done), answer](platform::MainThread main) { done(main, answer); });
+  platform::post_to_main([done = std::move(done), answer](platform::MainThread main) { done(main, answer); });
 }
 
 void FakeDialogs::show_message(platform::MainThread, platform::Window&, std::string text,
                                std::function<void(platform::MainThread)> done) {
   messages.push_back(std::move(text));
-  backend_->post([done = std::move(done)](platform::MainThread main) { done(main); });
+  platform::post_to_main([done = std::move(done)](platform::MainThread main) { done(main); });
 }
 
 HostHarness::HostHarness(Options options) {
@@ -44,7 +44,6 @@ HostHarness::HostHarness(Options options) {
   auto built = core::Application::build(std::move(builder), std::move(context).value(), host);
   if (!built) throw std::runtime_error(built.error().text);
   app_ = std::move(built).value();
-  dialogs_.backend_ = &app_->backend();
   if (auto error = app_->setup(platform::MainThread::adopt())) throw std::runtime_error(error->text);
   // Wait for the start page to have loaded, then for its bridge.
   const auto main = platform::MainThread::adopt();

@@ -34,10 +34,6 @@ class FakeDialogs final : public platform::DialogProvider {
                  platform::SaveDialogDone done) override;
   void show_message(platform::MainThread, platform::Window&, std::string text,
                     std::function<void(platform::MainThread)> done) override;
-
- private:
-  friend class HostHarness;
-  platform::Backend* backend_ = nullptr;
 };
 
 class HostHarness {

@@ -77,8 +77,6 @@ void GtkBackend::quit(MainThread) {
   if (running_) gtk_main_quit();
 }
 
-void GtkBackend::post(std::function<void(MainThread)> task) { post_to_main(std::move(task)); }
-
 bool GtkBackend::iterate(MainThread, bool may_block) { return gtk_main_iteration_do(may_block) == FALSE; }
 
 std::optional<Error> GtkBackend::open_uri(MainThread, const std::string& uri) {

@@ -99,7 +99,6 @@ class GtkBackend final : public Backend {
   }
   void run(MainThread) override;
   void quit(MainThread) override;
-  void post(std::function<void(MainThread)> task) override;
   bool iterate(MainThread, bool may_block) override;
   DialogProvider& native_dialogs() override { return *dialogs_; }
   std::optional<Error> open_uri(MainThread, const std::string& uri) override;
