@@ -30,11 +30,6 @@ std::vector<std::string> keys_of(const nlohmann::ordered_json& object) {
   return keys;
 }
 
-// Real key presses on the test's display, into whatever has the keyboard focus.
-void type_keys(const std::string& text) {
-  const std::string command = "xdotool type --delay 8 -- '" + text + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-}
 void press(const std::string& key) { ASSERT_EQ(std::system(("xdotool key " + key).c_str()), 0); }
 
 class ProductRoad : public ::testing::Test {
@@ -48,6 +43,22 @@ class ProductRoad : public ::testing::Test {
   json run(ProductProcess& product, const std::string& body) { return product.eval(kPrelude + body); }
   bool until(ProductProcess& product, const std::string& body, int seconds = 20) {
     return product.wait_for(kPrelude + body, std::chrono::seconds(seconds));
+  }
+  // Real key presses on the test's display, into whatever has the keyboard focus; returns once
+  // the page has seen every one. The engine hands the page one key at a time, and on a loaded
+  // machine the page can fall seconds behind a fast typist; a key the page does not take is
+  // then handed back to the toolkit when the page gets to it, and with a dialog open by then,
+  // it lands in the dialog's file name.
+  void type_keys(ProductProcess& product, const std::string& text) {
+    const json before = run(product,
+                            "if (!window.keysSeen) {"
+                            "  window.keysSeen = { count: 0 };"
+                            "  window.addEventListener('keydown', (e) => { if (e.key.length === 1) window.keysSeen.count++; }, true);"
+                            "} return window.keysSeen.count;");
+    const std::string command = "xdotool type --delay 8 -- '" + text + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(until(product, "return window.keysSeen.count >= " + std::to_string(before.get<long>() + static_cast<long>(text.size())) + ";", 60))
+        << run(product, "return window.keysSeen.count;") << " keys seen, " << before << " before these " << text.size();
   }
   // Gives the product window the pointer, so that the display's keyboard reaches it.
   void point_at_window() { ASSERT_EQ(std::system("xdotool mousemove 640 500"), 0); }
@@ -73,13 +84,13 @@ TEST_F(ProductRoad, SetupSessionSummaryExportAndASecondStart) {
   press("Home");
   ASSERT_TRUE(until(product, "return one('.goalHalf .goalVal').textContent === '100';"));
   run(product, "one('.titleInput').focus(); return true;");
-  type_keys("Night shift");
+  type_keys(product, "Night shift");
   ASSERT_TRUE(until(product, "return one('.titleInput').value === 'Night shift';"));
 
   // The session: typing, the live counts, a pause.
   run(product, "click('.startBtn'); return true;");
   ASSERT_TRUE(until(product, "return !!one('#editor-wrap .ProseMirror') && document.activeElement === one('.ProseMirror');"));
-  type_keys("one two three four five six seven eight nine ten ");
+  type_keys(product, "one two three four five six seven eight nine ten ");
   ASSERT_TRUE(until(product, "return one('.miniStatItem .miniBarVal').textContent === '10 / 100';"));
   run(product, "click('.iconBtn[aria-label=Pause]'); return true;");
   ASSERT_TRUE(until(product, "return one('.pauseBar').classList.contains('pauseBarVisible') && one('.ProseMirror').getAttribute('contenteditable') === 'false';"));
@@ -92,7 +103,7 @@ TEST_F(ProductRoad, SetupSessionSummaryExportAndASecondStart) {
   // words to spare: a loaded machine may merge two of them into one.)
   std::string words;
   for (int i = 0; i < 96; ++i) words += "word ";
-  type_keys(words);
+  type_keys(product, words);
   ASSERT_TRUE(until(product, "return !!one('.goal-overlay') && one('.endTitle').textContent === 'Goal reached!';", 60))
       << run(product, "return one('.miniBarVal').textContent + ' | ' + one('.ProseMirror').textContent.slice(0, 700);");
   run(product, "click('.endPrimary'); return true;");
