@@ -101,29 +101,6 @@ GtkFileChooser* save_dialog() {
   return found;
 }
 
-// The chooser changes its folder asynchronously: accepted at once, it can still answer with the
-// folder it showed before (most often on a loaded machine). It is accepted once it names `path`,
-// or after five seconds whatever it names.
-void accept_once_chosen(GtkFileChooser* dialog, const std::string& path) {
-  struct Pending {
-    GtkFileChooser* dialog;
-    std::string path;
-    int checks_left;
-  };
-  auto* pending = new Pending{GTK_FILE_CHOOSER(g_object_ref(dialog)), path, 500};
-  g_timeout_add(10, [](gpointer data) -> gboolean {
-    auto* p = static_cast<Pending*>(data);
-    char* chosen = gtk_file_chooser_get_filename(p->dialog);
-    const bool named = chosen && p->path == chosen;
-    g_free(chosen);
-    if (!named && --p->checks_left > 0) return G_SOURCE_CONTINUE;
-    gtk_dialog_response(GTK_DIALOG(p->dialog), GTK_RESPONSE_ACCEPT);
-    g_object_unref(p->dialog);
-    delete p;
-    return G_SOURCE_REMOVE;
-  }, pending);
-}
-
 json windows() {
   json list = json::array();
   GList* toplevels = gtk_window_list_toplevels();
@@ -239,14 +216,14 @@ void handle(Connection* c, const json& command) {
       g_free(name);
       if (GtkFileFilter* filter = gtk_file_chooser_get_filter(dialog)) shown["filter"] = gtk_file_filter_get_name(filter);
       if (command.contains("path") && command["path"].is_string()) {
+        // The whole path goes into the name field, as a writer may type it. Changing the folder
+        // instead, while the chooser still fetches the icons of the folder it opened in, aborts
+        // GTK 3.24.38 (gtkpathbar.c: "assertion failed: (cancellable ==
+        // data->button_data->cancellable)"; GTK's later releases skip the stale answer), and the
+        // folder change is asynchronous besides. The field takes the path at once.
         const std::string path = command["path"];
-        char* folder = g_path_get_dirname(path.c_str());
-        char* base = g_path_get_basename(path.c_str());
-        gtk_file_chooser_set_current_folder(dialog, folder);
-        gtk_file_chooser_set_current_name(dialog, base);
-        g_free(folder);
-        g_free(base);
-        accept_once_chosen(dialog, path);
+        gtk_file_chooser_set_current_name(dialog, path.c_str());
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
       } else if (command.contains("path")) {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
       }
