@@ -393,7 +393,7 @@ describe('a settings file that holds no settings is set aside before it is writt
   ])('$kind: defaults shown, kept byte for byte under its own name, then the change stored', async ({ file, tooLarge }) => {
     host.files.set(PATH, file);
     if (tooLarge) {
-      host.hook = (call) => (call.command === 'plugin:fs|read_text_file' ? Promise.reject('file is larger than the 256 MiB the host reads') : undefined);
+      host.hook = (call) => (call.command === 'plugin:fs|read_text_file' ? Promise.reject('failed to read file at path: quillstreak/settings.json with error: the file is larger than 268435456 bytes') : undefined);
     }
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     const { store, loadSettings } = await startPage();

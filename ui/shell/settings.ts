@@ -177,7 +177,7 @@ async function load(): Promise<void> {
 
 /** Merges the stored settings over the current configuration, once, when the page starts. */
 export function loadSettings(): Promise<void> {
-  loading ??= load();
+  loading = load();
   return loading;
 }
 
