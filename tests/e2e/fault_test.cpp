@@ -539,15 +539,17 @@ TEST(Faults, AnOrdinarySaveShowsNoNoteAndMovesNothing) {
     ASSERT_TRUE(samples.is_array()) << samples;
     json first_place;
     std::size_t with_button = 0;
+    std::size_t with_note = 0;
     for (const auto& sample : samples) {
-      EXPECT_FALSE(sample["note"].get<bool>()) << "round " << round << ": \"Not saved yet\" on an ordinary save";
+      if (sample["note"].get<bool>()) ++with_note;
       if (sample["at"].is_null()) continue;
       ++with_button;
       if (first_place.is_null()) first_place = sample["at"];
       EXPECT_EQ(sample["at"], first_place) << "round " << round << ": \"Start new session\" moved";
     }
-    std::printf("round %d: %zu samples, %zu with the summary's button, none with the note\n", round, samples.size(),
-                with_button);
+    std::printf("round %d: %zu samples, %zu with the summary's button, %zu with the note\n", round, samples.size(),
+                with_button, with_note);
+    EXPECT_EQ(with_note, 0u) << "round " << round << ": \"Not saved yet\" on an ordinary save";
     EXPECT_GT(with_button, 0u) << "round " << round << ": the summary never showed";
     EXPECT_EQ(product.eval(kPrelude + std::string(kBackToSetup)), "ok");
   }
