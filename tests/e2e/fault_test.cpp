@@ -477,8 +477,16 @@ TEST(Faults, AListTooLargeOrTooDeepStillTakesTheNextSessionAndLosesNothing) {
                                  "!!window.hostBridge;"));
     const auto started = std::chrono::steady_clock::now();
     EXPECT_NE(product.eval(kPrelude + std::string(kEndOnSummary), std::chrono::seconds(120)), "no summary") << list.name;
-    EXPECT_TRUE(product.wait_for(kPrelude + std::string("return !one('.unsavedNote');"), std::chrono::seconds(180)))
-        << list.name << ": the session was never stored";
+    // The summary says nothing while the save is on its way: the file tells when it has landed.
+    // Every write replaces the file, so a new file is the sign to read it (reading the old one
+    // over and over is slow, and for the deep list what the page avoids).
+    const auto landed = [&] {
+      struct stat now {};
+      if (::stat((data / "sessions.json").c_str(), &now) != 0 || now.st_ino == before.st_ino) return false;
+      return stored_ids(data / "sessions.json").size() == (list.must_go_aside ? 1 : list.records + 1);
+    };
+    EXPECT_TRUE(eventually(landed, std::chrono::seconds(180))) << list.name << ": the session was never stored";
+    EXPECT_TRUE(product.wait_for(kPrelude + std::string("return !one('.unsavedNote');"))) << list.name;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(data))
@@ -558,6 +566,20 @@ TEST(Faults, AnOrdinarySaveShowsNoNoteAndMovesNothing) {
   fs::remove_all(root);
 }
 
+// Whether the web view's local storage below `home` holds `text` on disk (its database or the
+// database's log; as UTF-8 or UTF-16): the engine commits it about half a second after the page
+// stored it, and a kill before then loses it.
+bool in_local_storage_on_disk(const fs::path& home, const std::string& text) {
+  std::string utf16;
+  for (char c : text) utf16 += std::string{c, '\0'};
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(home / ".local/share/com.vorn.quillstreak/webview/localstorage", error)) {
+    const std::string bytes = read_text(entry.path());
+    if (bytes.find(text) != std::string::npos || bytes.find(utf16) != std::string::npos) return true;
+  }
+  return false;
+}
+
 // Run as a user of its own, with settings.json unreadable: a theme chosen shows, the file is not
 // written over, and the choice survives a restart (here a kill, not a close), whether or not the
 // file has become readable meanwhile; once it is, the file takes the choice beside its own members.
@@ -582,6 +604,8 @@ TEST(Faults, AThemeChosenWhileSettingsCannotBeReadSurvivesARestart) {
     product.eval(kPrelude + std::string("click('.themeBtn', 'Dark'); return true;"));
     EXPECT_TRUE(product.wait_for(std::string(kShowsTheme) + "return shows('dark');"));
     EXPECT_TRUE(product.wait_for(kept)) << "the choice is kept nowhere";
+    EXPECT_TRUE(eventually([&] { return in_local_storage_on_disk(home, "[[\"theme\",\"dark\"]]"); }, std::chrono::seconds(10)))
+        << "the engine never committed the kept choice";
     EXPECT_EQ(read_text(settings), hand_edited);
     product.kill_now();
   }
@@ -684,6 +708,37 @@ TEST(Faults, ASettingsFileThatHoldsNoSettingsIsSetAsideBeforeItIsWrittenOver) {
   }
   product.command({{"cmd", "close"}});
   EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  fs::remove_all(root);
+}
+
+
+// The page's side of a close: the script the host runs before it closes the window answers only
+// once the running session's text is in its autosave file, and the session goes on.
+TEST(Faults, TheCloseStepWritesTheRunningSessionsText) {
+  const fs::path root = make_temp_dir("quillstreak-closing");
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+  const json outcome = product.eval(kPrelude + std::string(R"(
+    if (!(await waitFor(() => !!one('[data-screen=setup] .startBtn')))) return 'no setup screen';
+    click('[data-screen=setup] .startBtn');
+    if (!(await waitFor(() => !!one('#editor-wrap .ProseMirror')))) return 'no writing screen';
+    one('.ProseMirror').focus();
+    document.execCommand('insertText', false, 'written just before the close');
+    if (!(await waitFor(() => one('.miniBarVal').textContent.startsWith('5 /')))) return 'no words';
+    const waits = [];
+    window.dispatchEvent(new CustomEvent('quillstreak:closing', { detail: { waitUntil: (p) => { waits.push(Promise.resolve(p)); } } }));
+    await Promise.allSettled(waits);
+    return !!one('#editor-wrap .ProseMirror') ? 'still writing' : 'the session ended';
+  )"),
+                               std::chrono::seconds(60));
+  EXPECT_EQ(outcome, "still writing");
+  std::vector<fs::path> autosaves;
+  for (const auto& entry : fs::directory_iterator(product.data_dir() / "quillstreak"))
+    if (entry.path().filename().string().starts_with("autosave_")) autosaves.push_back(entry.path());
+  ASSERT_EQ(autosaves.size(), 1u);
+  EXPECT_NE(read_text(autosaves[0]).find("written just before the close"), std::string::npos) << read_text(autosaves[0]);
+  EXPECT_FALSE(fs::exists(product.data_dir() / "quillstreak/sessions.json")) << "closing stored the running session";
+  product.kill_now();
   fs::remove_all(root);
 }
 
