@@ -46,6 +46,24 @@ describe('the summary\u2019s note', () => {
     expect(isUnsaved(record)).toBe(false);
   });
 
+  test('a session that ends while an earlier one is being saved is not said to have failed', async () => {
+    let answer = () => {};
+    let held = true;
+    host.hook = (call) => (call.command === 'plugin:fs|write_text_file' && held
+      ? new Promise((resolve) => { answer = () => { held = false; resolve(host.respond(call)); }; })
+      : undefined);
+    const first = sessionAt(local(2024, 3, 20, 9));
+    const second = sessionAt(local(2024, 3, 20, 10));
+    const saves = [saveSession(first)];
+    await vi.advanceTimersByTimeAsync(0);
+    saves.push(saveSession(second));
+    answer();
+    await saves[0];
+    expect(saveHasFailed(second)).toBe(false);
+    await saves[1];
+    expect(storedList().map((r) => r.id)).toEqual([first.id, second.id]);
+  });
+
   test.each([
     ['the file refused (and its copy went to local storage only)', () => { host.hook = (call) => (call.command === 'plugin:fs|write_text_file' ? Promise.reject('No space left on device (os error 28)') : undefined); }],
     ['sessions.json cannot be read now', () => { host.setText(SESSIONS_PATH, '[]'); host.unreadable.add(SESSIONS_PATH); }],

@@ -98,10 +98,9 @@ async function saveStep(): Promise<void> {
     if (pending.length > 0) await storeList(pending);
     else await catchUpStats();
   } finally {
-    const left = unsavedSessions();
-    // Only now does the summary say the session is not saved: while the first step runs, it is
-    // merely on its way.
-    if (left.length > 0) markSaveFailed(left);
+    // Only now does the summary say these sessions are not saved: while their first step runs,
+    // they are merely on their way (as is one that ended while this step ran).
+    markSaveFailed(pending);
     if (somethingWaits()) retryLater();
     else retrySettled();
   }

@@ -40,9 +40,9 @@ export function saveHasFailed(record: SessionRecord): boolean {
   return failed.has(sessionKey(record)) && isUnsaved(record);
 }
 
-/** These records are still unsaved after a save step that tried them. */
+/** A save step tried these records: those it left unsaved have failed. */
 export function markSaveFailed(records: readonly SessionRecord[]): void {
-  const fresh = records.map(sessionKey).filter((key) => !failed.has(key));
+  const fresh = records.filter(isUnsaved).map(sessionKey).filter((key) => !failed.has(key));
   if (fresh.length === 0) return;
   for (const key of fresh) failed.add(key);
   for (const listener of listeners) listener();
