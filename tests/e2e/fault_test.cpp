@@ -136,6 +136,20 @@ const char* kBackToSetup = R"(
   return await waitFor(() => !!one('[data-screen=setup]')) ? 'ok' : 'no way back';
 )";
 
+// Where the summary's "Start new session" lies in the window, or null while there is none.
+const char* kStartButtonPlace = R"(
+  const button = byText('[data-screen=summary] .startBtn', 'Start new session');
+  if (!button) return null;
+  const { left, top } = button.getBoundingClientRect();
+  return [left, top];
+)";
+
+// Whether the page is drawn in a theme (the setup screen there, and the theme applied).
+const char* kShowsTheme = R"(
+  const shows = (theme) => !!document.querySelector('[data-screen=setup] .startBtn') &&
+    document.documentElement.dataset.theme === theme && document.querySelector('.shellRoot').dataset.theme === theme;
+)";
+
 TEST(Faults, HandEditedSettingsOfEveryShapeStillStartAndWork) {
   const fs::path root = make_temp_dir("quillstreak-settings");
   const fs::path settings = root / "home/.local/share/com.vorn.quillstreak/quillstreak/settings.json";
@@ -254,10 +268,17 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
     EXPECT_EQ(read_text(data / "settings.json"), stored_settings);
     EXPECT_EQ(json::parse(read_text(data / "sessions.json")), old_sessions);
 
-    // With room again the session goes out by itself, and the note goes with it.
+    const json with_note = product.eval(kPrelude + std::string(kStartButtonPlace));
+
+    // With room again the session goes out by itself, and the note goes with it; the theme
+    // chosen meanwhile goes to the file on the same retry.
     make_room();
     EXPECT_TRUE(product.wait_for(kPrelude + std::string("return !one('.unsavedNote');"), std::chrono::seconds(40)));
     EXPECT_EQ(stored_ids(data / "sessions.json").size(), 3 + ended_while_full);
+    EXPECT_EQ(product.eval(kPrelude + std::string(kStartButtonPlace)), with_note) << "the note's going moved the button";
+    EXPECT_TRUE(eventually([&] { return read_text(data / "settings.json").find("\"theme\": \"dark\"") != std::string::npos; },
+                           std::chrono::seconds(20)))
+        << read_text(data / "settings.json");
     EXPECT_EQ(product.eval(kPrelude + std::string(kBackToSetup)), "ok");
 
     product.command({{"cmd", "close"}});
@@ -273,6 +294,7 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
     ASSERT_EQ(ids.size(), 3 + ended_while_full);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(ids[i], old_sessions[i]["id"]);
     EXPECT_EQ(product.eval("return localStorage.getItem('quillstreak/unsaved-sessions.json');"), nullptr);
+    EXPECT_TRUE(product.wait_for(std::string(kShowsTheme) + "return shows('dark');")) << "the theme chosen on the full disk is gone";
     product.command({{"cmd", "close"}});
     EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
   }
@@ -455,8 +477,16 @@ TEST(Faults, AListTooLargeOrTooDeepStillTakesTheNextSessionAndLosesNothing) {
                                  "!!window.hostBridge;"));
     const auto started = std::chrono::steady_clock::now();
     EXPECT_NE(product.eval(kPrelude + std::string(kEndOnSummary), std::chrono::seconds(120)), "no summary") << list.name;
-    EXPECT_TRUE(product.wait_for(kPrelude + std::string("return !one('.unsavedNote');"), std::chrono::seconds(180)))
-        << list.name << ": the session was never stored";
+    // The summary says nothing while the save is on its way: the file tells when it has landed.
+    // Every write replaces the file, so a new file is the sign to read it (reading the old one
+    // over and over is slow, and for the deep list what the page avoids).
+    const auto landed = [&] {
+      struct stat now {};
+      if (::stat((data / "sessions.json").c_str(), &now) != 0 || now.st_ino == before.st_ino) return false;
+      return stored_ids(data / "sessions.json").size() == (list.must_go_aside ? 1 : list.records + 1);
+    };
+    EXPECT_TRUE(eventually(landed, std::chrono::seconds(180))) << list.name << ": the session was never stored";
+    EXPECT_TRUE(product.wait_for(kPrelude + std::string("return !one('.unsavedNote');"))) << list.name;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(data))
@@ -485,6 +515,230 @@ TEST(Faults, AListTooLargeOrTooDeepStillTakesTheNextSessionAndLosesNothing) {
   }
   product.command({{"cmd", "close"}});
   EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  fs::remove_all(root);
+}
+
+
+// An ordinary end of a session: the summary never says the session is not saved, not even while
+// its save is on its way, and "Start new session" stays where it first appeared.
+TEST(Faults, AnOrdinarySaveShowsNoNoteAndMovesNothing) {
+  const fs::path root = make_temp_dir("quillstreak-note");
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+  const std::string sample_summary = R"(
+    const place = () => { )" + std::string(kStartButtonPlace) + R"( };
+    if (!(await waitFor(() => !!one('[data-screen=setup] .startBtn')))) return 'no setup screen';
+    click('[data-screen=setup] .startBtn');
+    if (!(await waitFor(() => !!one('#editor-wrap .ProseMirror')))) return 'no writing screen';
+    one('.ProseMirror').focus();
+    document.execCommand('insertText', false, 'still here ');
+    if (!(await waitFor(() => !!one('.endBtn') && one('.miniBarVal').textContent.startsWith('2 /')))) return 'no words';
+    const samples = [];
+    const take = () => samples.push({ note: document.body.innerText.includes('Not saved yet'), at: place() });
+    click('.endBtn');
+    const timer = setInterval(take, 10);
+    await sleep(2000 * Math.max(1, SLOWNESS));
+    clearInterval(timer);
+    take();
+    return samples;
+  )";
+  for (int round = 0; round < 3; ++round) {
+    const json samples = product.eval(kPrelude + sample_summary, std::chrono::seconds(60));
+    ASSERT_TRUE(samples.is_array()) << samples;
+    json first_place;
+    std::size_t with_button = 0;
+    std::size_t with_note = 0;
+    for (const auto& sample : samples) {
+      if (sample["note"].get<bool>()) ++with_note;
+      if (sample["at"].is_null()) continue;
+      ++with_button;
+      if (first_place.is_null()) first_place = sample["at"];
+      EXPECT_EQ(sample["at"], first_place) << "round " << round << ": \"Start new session\" moved";
+    }
+    std::printf("round %d: %zu samples, %zu with the summary's button, %zu with the note\n", round, samples.size(),
+                with_button, with_note);
+    EXPECT_EQ(with_note, 0u) << "round " << round << ": \"Not saved yet\" on an ordinary save";
+    EXPECT_GT(with_button, 0u) << "round " << round << ": the summary never showed";
+    EXPECT_EQ(product.eval(kPrelude + std::string(kBackToSetup)), "ok");
+  }
+  product.command({{"cmd", "close"}});
+  EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  fs::remove_all(root);
+}
+
+// Whether the web view's local storage below `home` holds `text` on disk (its database or the
+// database's log; as UTF-8 or UTF-16): the engine commits it about half a second after the page
+// stored it, and a kill before then loses it.
+bool in_local_storage_on_disk(const fs::path& home, const std::string& text) {
+  std::string utf16;
+  for (char c : text) utf16 += std::string{c, '\0'};
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(home / ".local/share/com.vorn.quillstreak/webview/localstorage", error)) {
+    const std::string bytes = read_text(entry.path());
+    if (bytes.find(text) != std::string::npos || bytes.find(utf16) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Run as a user of its own, with settings.json unreadable: a theme chosen shows, the file is not
+// written over, and the choice survives a restart (here a kill, not a close), whether or not the
+// file has become readable meanwhile; once it is, the file takes the choice beside its own members.
+TEST(Faults, AThemeChosenWhileSettingsCannotBeReadSurvivesARestart) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the product as another user";
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "there is no user 'nobody' to run the product as";
+  const fs::path root = make_temp_dir("quillstreak-settings-unreadable");
+  fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const fs::path home = root / "home";
+  const fs::path settings = home / ".local/share/com.vorn.quillstreak/quillstreak/settings.json";
+  const std::string hand_edited = "{\n  \"wordGoal\": 750,\n  \"fontFamily\": \"mono\",\n  \"theme\": \"forest\"\n}";
+  write_text(settings, hand_edited);
+  for (const auto& entry : fs::recursive_directory_iterator(home)) (void)chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+  (void)chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
+  fs::permissions(settings, fs::perms::none);
+  const std::string kept = "return localStorage.getItem('quillstreak/unsaved-settings.json')?.includes('\"dark\"') ?? false;";
+  {
+    ProductProcess product({{}, home, {}, {}, {}}, nobody->pw_uid);
+    product.wait_until_ready();
+    ASSERT_TRUE(product.wait_for(std::string(kShowsTheme) + "return shows('light');"));
+    product.eval(kPrelude + std::string("click('.themeBtn', 'Dark'); return true;"));
+    EXPECT_TRUE(product.wait_for(std::string(kShowsTheme) + "return shows('dark');"));
+    EXPECT_TRUE(product.wait_for(kept)) << "the choice is kept nowhere";
+    EXPECT_TRUE(eventually([&] { return in_local_storage_on_disk(home, "[[\"theme\",\"dark\"]]"); }, std::chrono::seconds(10)))
+        << "the engine never committed the kept choice";
+    EXPECT_EQ(read_text(settings), hand_edited);
+    product.kill_now();
+  }
+  {
+    // Still unreadable: the choice shows all the same.
+    ProductProcess product({{}, home, {}, {}, {}}, nobody->pw_uid);
+    product.wait_until_ready();
+    EXPECT_TRUE(product.wait_for(std::string(kShowsTheme) + "return shows('dark');")) << "the theme is gone after a restart";
+    EXPECT_EQ(read_text(settings), hand_edited);
+    product.kill_now();
+  }
+  fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
+  {
+    // Readable again: the choice shows and goes to the file, merged with what the file holds.
+    ProductProcess product({{}, home, {}, {}, {}}, nobody->pw_uid);
+    product.wait_until_ready();
+    EXPECT_TRUE(product.wait_for(std::string(kShowsTheme) + "return shows('dark');")) << "the theme is gone after a restart";
+    EXPECT_TRUE(eventually([&] { return read_text(settings).find("\"theme\": \"dark\"") != std::string::npos; },
+                           std::chrono::seconds(20)));
+    const json written = json::parse(read_text(settings));
+    EXPECT_EQ(written["fontFamily"], "mono");
+    EXPECT_EQ(written["wordGoal"], 750);
+    EXPECT_TRUE(product.wait_for("return localStorage.getItem('quillstreak/unsaved-settings.json') === null;"));
+    product.command({{"cmd", "close"}});
+    EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  }
+  fs::remove_all(root);
+}
+
+// A settings file that holds no settings (damaged, saved in another encoding, too large, not an
+// object): the setup screen shows the defaults, and the first write sets the file aside under a
+// name of its own, byte for byte, before the settings chosen are written in its place.
+TEST(Faults, ASettingsFileThatHoldsNoSettingsIsSetAsideBeforeItIsWrittenOver) {
+  const fs::path root = make_temp_dir("quillstreak-settings-aside");
+  const fs::path data = root / "home/.local/share/com.vorn.quillstreak/quillstreak";
+  const fs::path settings = data / "settings.json";
+  const auto utf16 = [](const std::string& text) {
+    std::string out = "\xFF\xFE";
+    for (char c : text) out += std::string{c, '\0'};
+    return out;
+  };
+  struct Kind {
+    const char* name;
+    std::string bytes;
+    std::uintmax_t sparse_size = 0;  // instead of the bytes: a file of this size that holds nothing
+  };
+  const std::vector<Kind> kinds = {
+      {"truncated", "{\n  \"wordGoal\": 750,\n  \"theme\": \"da"},
+      {"UTF-16 with a byte-order mark", utf16("{\"theme\": \"dark\", \"wordGoal\": 750}")},
+      {"NUL bytes", std::string(64, '\0')},
+      {"empty", ""},
+      {"over the host's read limit", "", std::uintmax_t{300} << 20},
+      {"an array at the top", "[\"dark\", 750]"},
+      {"a number at the top", "750"},
+  };
+  const std::string sepia_defaults = R"({
+  "wordGoal": 500,
+  "timeLimit": 25,
+  "mode": "pressure",
+  "gracePeriod": 10,
+  "penaltyStyle": "red",
+  "soundStyle": "none",
+  "theme": "sepia",
+  "fontFamily": "sans",
+  "fontSize": 18,
+  "allowPause": true,
+  "blockInternet": false,
+  "autoSave": true
+})";
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+  for (const auto& kind : kinds) {
+    fs::remove_all(data);
+    write_text(settings, kind.bytes);
+    if (kind.sparse_size) fs::resize_file(settings, kind.sparse_size);
+    struct stat before {};
+    ::stat(settings.c_str(), &before);
+    product.eval("localStorage.clear(); window.beforeReload = true; setTimeout(() => location.reload(), 0); return true;");
+    ASSERT_TRUE(product.wait_for("return window.beforeReload === undefined && document.readyState === 'complete' && "
+                                 "!!window.hostBridge;"));
+    EXPECT_TRUE(product.wait_for(kPrelude + std::string(kShowsTheme) +
+                                 "return shows('light') && one('.goalHalf .goalVal').textContent === '500';"))
+        << kind.name << ": the setup screen does not show the defaults";
+    product.eval(kPrelude + std::string("click('.themeBtn', 'Sepia'); return true;"));
+    EXPECT_TRUE(eventually([&] { return read_text(settings) == sepia_defaults; }, std::chrono::seconds(20)))
+        << kind.name << ": the choice is not stored: " << read_text(settings).substr(0, 200);
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(data))
+      if (entry.path().filename().string().starts_with("settings.corrupt-")) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u) << kind.name << ": not set aside";
+    struct stat after {};
+    ::stat(aside[0].c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << kind.name << ": the set-aside file is not the stored one";
+    if (kind.sparse_size) {
+      EXPECT_EQ(fs::file_size(aside[0]), kind.sparse_size) << kind.name;
+    } else {
+      EXPECT_TRUE(read_text(aside[0]) == kind.bytes) << kind.name << ": the set-aside copy differs";
+    }
+    std::printf("%s: set aside as %s, the choice stored\n", kind.name, aside[0].filename().c_str());
+  }
+  product.command({{"cmd", "close"}});
+  EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
+  fs::remove_all(root);
+}
+
+
+// The page's side of a close: the script the host runs before it closes the window answers only
+// once the running session's text is in its autosave file, and the session goes on.
+TEST(Faults, TheCloseStepWritesTheRunningSessionsText) {
+  const fs::path root = make_temp_dir("quillstreak-closing");
+  ProductProcess product({{}, root / "home", {}, {}, {}});
+  product.wait_until_ready();
+  const json outcome = product.eval(kPrelude + std::string(R"(
+    if (!(await waitFor(() => !!one('[data-screen=setup] .startBtn')))) return 'no setup screen';
+    click('[data-screen=setup] .startBtn');
+    if (!(await waitFor(() => !!one('#editor-wrap .ProseMirror')))) return 'no writing screen';
+    one('.ProseMirror').focus();
+    document.execCommand('insertText', false, 'written just before the close');
+    if (!(await waitFor(() => one('.miniBarVal').textContent.startsWith('5 /')))) return 'no words';
+    const waits = [];
+    window.dispatchEvent(new CustomEvent('quillstreak:closing', { detail: { waitUntil: (p) => { waits.push(Promise.resolve(p)); } } }));
+    await Promise.allSettled(waits);
+    return !!one('#editor-wrap .ProseMirror') ? 'still writing' : 'the session ended';
+  )"),
+                               std::chrono::seconds(60));
+  EXPECT_EQ(outcome, "still writing");
+  std::vector<fs::path> autosaves;
+  for (const auto& entry : fs::directory_iterator(product.data_dir() / "quillstreak"))
+    if (entry.path().filename().string().starts_with("autosave_")) autosaves.push_back(entry.path());
+  ASSERT_EQ(autosaves.size(), 1u);
+  EXPECT_NE(read_text(autosaves[0]).find("written just before the close"), std::string::npos) << read_text(autosaves[0]);
+  EXPECT_FALSE(fs::exists(product.data_dir() / "quillstreak/sessions.json")) << "closing stored the running session";
+  product.kill_now();
   fs::remove_all(root);
 }
 

@@ -1,17 +1,21 @@
 // Ended sessions and their totals: sessions.json and stats.json, written one save at a time.
 // An ended session is held as unsaved until it is in sessions.json; each save step takes every
 // unsaved session along, so one that could not be stored goes out with the next step that can
-// store it (the next save, a retry while the page runs, or the next start).
+// store it (the next save, the page's retry, or the next start). Totals that could not be
+// written go out with that retry too.
 import { DEFAULT_CONFIG } from '../session/config';
 import type { SessionRecord } from '../session/sessionRecord';
+import { beforeClosing } from '../storage/closing';
 import { insideHost } from '../storage/hostBridge';
 import { NotStoredError, readJson, toFileForm, writeText } from '../storage/jsonStore';
-import { SESSIONS_PATH, STATS_PATH } from '../storage/paths';
+import { readCopyQuietly, removeCopyQuietly, writeCopyQuietly } from '../storage/localCopy';
+import { SESSIONS_PATH, STATS_BEHIND_KEY, STATS_PATH } from '../storage/paths';
 import { isTooLargeError, setAsideFile } from '../storage/fileStore';
+import { addRetryTask, retryLater, retrySettled, retryWhenWindowReturns } from '../storage/retry';
 import { appendToListBytes, forgetAbsorbedCopy, keysOf, readListForSave, setAsideCopy, type HeldList, type ListForSave } from './sessionList';
 import { readStatsForSave, type StatsForSave } from './statsFile';
 import { computeStats, DEFAULT_STATS, type Stats } from './streaks';
-import { addUnsaved, adoptStoredUnsaved, forgetUnsaved, markSaved, sessionKey, unsavedSessions } from './unsavedSessions';
+import { addUnsaved, adoptStoredUnsaved, forgetUnsaved, markSaveFailed, markSaved, sessionKey, unsavedSessions } from './unsavedSessions';
 
 export { DEFAULT_STATS, type Stats } from './streaks';
 
@@ -19,11 +23,8 @@ export { DEFAULT_STATS, type Stats } from './streaks';
 let sessionWriteQueue: Promise<void> = Promise.resolve();
 let held: HeldList | null = null;
 let lastSaved: { list: readonly unknown[]; stats: Stats | null } | null = null;
-
-const FIRST_RETRY_MS = 5_000;
-const LAST_RETRY_MS = 60_000;
-let retryTimer: ReturnType<typeof setTimeout> | undefined;
-let retryDelay = FIRST_RETRY_MS;
+/** stats.json lags behind sessions.json: its totals could not be written. */
+let statsBehind = false;
 
 /**
  * A record whose configuration cannot be written (a hand-edited settings member nested too
@@ -52,28 +53,30 @@ export function saveSession(record: SessionRecord): Promise<void> {
   return enqueue();
 }
 
-function retryNow(): void {
-  if (unsavedSessions().length === 0) return;
-  if (retryTimer !== undefined) clearTimeout(retryTimer);
-  retryTimer = undefined;
-  enqueue().catch(() => undefined);
+function somethingWaits(): boolean {
+  return unsavedSessions().length > 0 || statsBehind;
 }
 
-let watchingFocus = false;
+function setStatsBehind(behind: boolean): void {
+  if (behind === statsBehind) return;
+  statsBehind = behind;
+  if (behind) writeCopyQuietly(STATS_BEHIND_KEY, '1');
+  else removeCopyQuietly(STATS_BEHIND_KEY);
+}
+
+addRetryTask({ waiting: somethingWaits, attempt: enqueue });
+// A save on its way when the window closes is waited for.
+beforeClosing(() => sessionWriteQueue);
 
 /**
  * Takes along whatever an earlier run of the page could not store, and from now on also tries
- * again whenever the window comes back into use: a writer who has just made room on the disk
- * elsewhere returns to the window. Never rejects.
+ * again whenever the window comes back into use. Never rejects.
  */
 export function resumeUnsavedSessions(): Promise<void> {
-  if (!watchingFocus && typeof window !== 'undefined') {
-    watchingFocus = true;
-    window.addEventListener('focus', retryNow);
-    document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible') retryNow(); });
-  }
+  retryWhenWindowReturns();
   adoptStoredUnsaved();
-  if (unsavedSessions().length === 0) return Promise.resolve();
+  if (readCopyQuietly(STATS_BEHIND_KEY).kind === 'text') statsBehind = true;
+  if (!somethingWaits()) return Promise.resolve();
   return enqueue().catch((error: unknown) => console.error('[sessions] unsaved sessions not stored yet:', error));
 }
 
@@ -87,30 +90,29 @@ export function lastSavedHistory(): { list: readonly unknown[]; stats: Stats | n
   return lastSaved;
 }
 
-function scheduleRetry(): void {
-  if (retryTimer !== undefined) return;
-  retryTimer = setTimeout(() => {
-    retryTimer = undefined;
-    enqueue().catch(() => undefined);
-  }, retryDelay);
-  retryDelay = Math.min(retryDelay * 2, LAST_RETRY_MS);
-}
-
 async function saveStep(): Promise<void> {
   lastSaved = null;
   const pending = unsavedSessions();
-  if (pending.length === 0) return;
+  if (pending.length === 0 && !statsBehind) return;
   try {
-    await storeList(pending);
+    if (pending.length > 0) await storeList(pending);
+    else await catchUpStats();
   } finally {
-    if (unsavedSessions().length > 0) {
-      scheduleRetry();
-    } else {
-      if (retryTimer !== undefined) clearTimeout(retryTimer);
-      retryTimer = undefined;
-      retryDelay = FIRST_RETRY_MS;
-    }
+    // Only now does the summary say these sessions are not saved: while their first step runs,
+    // they are merely on their way (as is one that ended while this step ran).
+    markSaveFailed(pending);
+    if (somethingWaits()) retryLater();
+    else retrySettled();
   }
+}
+
+/** Totals a save could not write, brought up to date from the list as it stands. */
+async function catchUpStats(): Promise<void> {
+  const storedStats = readStatsForSave();
+  storedStats.catch(() => undefined);
+  const stored = await readListForSave(held);
+  if (stored.kind === 'blocked') throw new Error(`sessions.json cannot be read now, so the totals wait: ${String(stored.error)}`);
+  await recomputeStats(stored.list, storedStats);
 }
 
 interface NewList {
@@ -191,11 +193,13 @@ export async function recomputeStats(
 ): Promise<Stats | null> {
   const stored = await storedStats;
   if (stored.kind === 'blocked') {
-    console.warn('[sessions] stats.json cannot be read now; its totals are brought up to date with the next save:', stored.error);
+    console.warn('[sessions] stats.json cannot be read now; its totals are brought up to date as soon as it can:', stored.error);
+    setStatsBehind(true);
     return null;
   }
   const stats = computeStats(list, stored.value, new Date());
-  await writeText(STATS_PATH, toFileForm(stats), () => stats);
+  const where = await writeText(STATS_PATH, toFileForm(stats), () => stats);
+  setStatsBehind(where !== 'file' && insideHost());
   return stats;
 }
 
@@ -204,8 +208,6 @@ export function forgetSessionStore(): void {
   sessionWriteQueue = Promise.resolve();
   held = null;
   lastSaved = null;
-  if (retryTimer !== undefined) clearTimeout(retryTimer);
-  retryTimer = undefined;
-  retryDelay = FIRST_RETRY_MS;
+  statsBehind = false;
   forgetUnsaved();
 }

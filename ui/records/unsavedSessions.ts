@@ -15,6 +15,8 @@ export function sessionKey(record: unknown): string {
 }
 
 let unsaved: SessionRecord[] = [];
+/** Keys of unsaved records that a save step has already tried and failed to store. */
+const failed = new Set<string>();
 const listeners = new Set<() => void>();
 
 function changed(): void {
@@ -33,6 +35,19 @@ export function isUnsaved(record: SessionRecord): boolean {
   return unsaved.some((r) => sessionKey(r) === key);
 }
 
+/** Whether a save of this record has failed and it still waits: what the summary says. */
+export function saveHasFailed(record: SessionRecord): boolean {
+  return failed.has(sessionKey(record)) && isUnsaved(record);
+}
+
+/** A save step tried these records: those it left unsaved have failed. */
+export function markSaveFailed(records: readonly SessionRecord[]): void {
+  const fresh = records.filter(isUnsaved).map(sessionKey).filter((key) => !failed.has(key));
+  if (fresh.length === 0) return;
+  for (const key of fresh) failed.add(key);
+  for (const listener of listeners) listener();
+}
+
 export function addUnsaved(records: readonly SessionRecord[]): void {
   const known = new Set(unsaved.map(sessionKey));
   const fresh = records.filter((r) => !known.has(sessionKey(r)));
@@ -46,6 +61,7 @@ export function markSaved(records: readonly SessionRecord[]): void {
   const saved = new Set(records.map(sessionKey));
   const left = unsaved.filter((r) => !saved.has(sessionKey(r)));
   if (left.length === unsaved.length) return;
+  for (const key of saved) failed.delete(key);
   unsaved = left;
   changed();
 }
@@ -71,5 +87,6 @@ export function subscribeUnsaved(listener: () => void): () => void {
 /** For tests: a page that has just loaded. */
 export function forgetUnsaved(): void {
   unsaved = [];
+  failed.clear();
   listeners.clear();
 }

@@ -1,9 +1,10 @@
-// Whether an ended session is still waiting to reach sessions.json, kept current as saves land.
+// Whether an ended session is still waiting to reach sessions.json after a save of it failed,
+// kept current as saves land. A save merely on its way is not worth a word.
 import { useCallback, useSyncExternalStore } from 'react';
 import type { SessionRecord } from '../session/sessionRecord';
-import { isUnsaved, subscribeUnsaved } from './unsavedSessions';
+import { saveHasFailed, subscribeUnsaved } from './unsavedSessions';
 
 export function useUnsavedSession(record: SessionRecord | null): boolean {
-  const snapshot = useCallback(() => (record ? isUnsaved(record) : false), [record]);
+  const snapshot = useCallback(() => (record ? saveHasFailed(record) : false), [record]);
   return useSyncExternalStore(subscribeUnsaved, snapshot, snapshot);
 }

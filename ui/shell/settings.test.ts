@@ -9,6 +9,9 @@ let host: FakeHost;
 
 /** A fresh page: new store (with its persistence listener), new writer, nothing loaded yet. */
 async function startPage() {
+  // The page before it is gone: its retries and its closing listener with it.
+  (await import('../storage/retry')).forgetRetries();
+  (await import('../storage/closing')).forgetClosing();
   vi.resetModules();
   const { useAppStore } = await import('./store');
   const { loadSettings } = await import('./settings');
@@ -31,6 +34,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
@@ -282,5 +286,186 @@ describe('nothing stored is written over', () => {
     expect(store.getState().config).toEqual(DEFAULT_CONFIG);
     await vi.waitFor(() => expect(writes()).toHaveLength(1));
     expect(Object.keys(stored())).toEqual(TWELVE);
+  });
+});
+
+describe('a choice the file cannot take now is kept until it can', () => {
+  const HAND_EDITED = JSON.stringify({ wordGoal: 1000, fontFamily: 'mono', theme: 'forest' }, null, 2);
+  const diskFull = () => {
+    host.hook = (call) => (call.command === 'plugin:fs|write_text_file' ? Promise.reject('No space left on device (os error 28)') : undefined);
+    // The web view drops local-storage writes on a full disk without a word.
+    return vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => undefined);
+  };
+  const retryBy = {
+    timer: () => vi.advanceTimersByTimeAsync(5_000),
+    focus: async () => { window.dispatchEvent(new Event('focus')); await vi.advanceTimersByTimeAsync(0); },
+    visibility: async () => { document.dispatchEvent(new Event('visibilitychange')); await vi.advanceTimersByTimeAsync(0); },
+  };
+  const writerChoice = { wordGoal: 1000, fontFamily: 'mono', theme: 'dark' };
+
+  test.each([
+    { fault: 'unreadable', mend: 'timer' },
+    { fault: 'unreadable', mend: 'focus' },
+    { fault: 'unreadable', mend: 'visibility' },
+    { fault: 'full disk', mend: 'timer' },
+    { fault: 'full disk', mend: 'focus' },
+  ] as const)('$fault, mended while the page runs: the $mend retry writes it, and a restart shows it', async ({ fault, mend }) => {
+    vi.useFakeTimers();
+    host.setText(PATH, HAND_EDITED);
+    if (fault === 'unreadable') host.unreadable.add(PATH);
+    const page = await startPage();
+    await page.loadSettings();
+    const dropped = fault === 'full disk' ? diskFull() : undefined;
+    page.store.getState().setConfig({ theme: 'dark' });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(page.store.getState().config.theme).toBe('dark');
+    if (fault === 'unreadable') expect(host.text(PATH)).toBe(HAND_EDITED);
+
+    host.unreadable.delete(PATH);
+    host.hook = undefined;
+    dropped?.mockRestore();
+    await retryBy[mend]();
+    await vi.waitFor(() => expect(stored()).toMatchObject(writerChoice));
+    expect(Object.keys(stored())).toEqual(TWELVE);
+
+    const next = await startPage();
+    await next.loadSettings();
+    expect(next.store.getState().config).toMatchObject(writerChoice);
+  });
+
+  test.each([
+    { name: 'readable again', readable: true },
+    { name: 'still unreadable', readable: false },
+  ])('unreadable, then restarted with the file $name: the last choice shows over what the file holds', async ({ readable }) => {
+    host.setText(PATH, HAND_EDITED);
+    host.unreadable.add(PATH);
+    const first = await startPage();
+    await first.loadSettings();
+    first.store.getState().setConfig({ theme: 'dark' });
+    await vi.waitFor(() => expect(localStorage.getItem(PATH)).toContain('"theme":"dark"'));
+    expect(writes()).toEqual([]);
+
+    if (readable) host.unreadable.delete(PATH);
+    const second = await startPage();
+    await second.loadSettings();
+    expect(second.store.getState().config.theme).toBe('dark');
+    if (!readable) {
+      expect(host.text(PATH)).toBe(HAND_EDITED);
+      host.unreadable.delete(PATH);
+      window.dispatchEvent(new Event('focus'));
+    }
+    // Merged with the file, not put over it: the hand-edited members stay.
+    await vi.waitFor(() => expect(stored()).toMatchObject(writerChoice));
+    expect(localStorage.getItem('quillstreak/unsaved-settings.json')).toBeNull();
+  });
+
+  test('a retry that finds the file still unreadable tries again later', async () => {
+    vi.useFakeTimers();
+    host.setText(PATH, HAND_EDITED);
+    host.unreadable.add(PATH);
+    const page = await startPage();
+    await page.loadSettings();
+    page.store.getState().setConfig({ theme: 'dark' });
+    await vi.advanceTimersByTimeAsync(5_000);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(host.text(PATH)).toBe(HAND_EDITED);
+    host.unreadable.delete(PATH);
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(stored()).toMatchObject(writerChoice);
+  });
+});
+
+describe('a settings file that holds no settings is set aside before it is written over', () => {
+  const asideFiles = () => [...host.files.keys()].filter((key) => /^quillstreak\/settings\.corrupt-.+\.json$/.test(key));
+  const bytes = (...parts: (string | number[])[]) =>
+    Uint8Array.from(parts.flatMap((part) => (typeof part === 'string' ? [...new TextEncoder().encode(part)] : part)));
+  const utf16 = (text: string) => [0xff, 0xfe, ...[...text].flatMap((c) => [c.charCodeAt(0), 0])];
+
+  test.each([
+    { kind: 'truncated', file: bytes('{\n  "wordGoal": 1000,\n  "theme": "da') },
+    { kind: 'UTF-16 with a byte-order mark', file: bytes(utf16('{"theme": "dark"}')) },
+    { kind: 'NUL bytes', file: bytes([0, 0, 0, 0, 0, 0, 0, 0]) },
+    { kind: 'empty', file: bytes('') },
+    { kind: 'over the host\u2019s read limit', file: bytes('{"theme": "dark"}'), tooLarge: true },
+    { kind: 'an array at the top', file: bytes('["dark"]') },
+    { kind: 'a number at the top', file: bytes('42') },
+    { kind: 'false at the top', file: bytes('false') },
+  ])('$kind: defaults shown, kept byte for byte under its own name, then the change stored', async ({ file, tooLarge }) => {
+    host.files.set(PATH, file);
+    if (tooLarge) {
+      host.hook = (call) => (call.command === 'plugin:fs|read_text_file' ? Promise.reject('failed to read file at path: quillstreak/settings.json with error: the file is larger than 268435456 bytes') : undefined);
+    }
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const { store, loadSettings } = await startPage();
+    await loadSettings();
+    expect(store.getState().config).toEqual(DEFAULT_CONFIG);
+
+    store.getState().setConfig({ theme: 'sepia' });
+    await vi.waitFor(() => expect(stored().theme).toBe('sepia'));
+    expect(asideFiles()).toHaveLength(1);
+    expect([...host.files.get(asideFiles()[0])!]).toEqual([...file]);
+    expect(stored()).toEqual({ ...Object.fromEntries(TWELVE.map((k) => [k, DEFAULT_CONFIG[k]])), theme: 'sepia' });
+    // Moved before any write reached the file.
+    const firstWrite = host.calls.findIndex((c) => c.command === 'plugin:fs|write_text_file');
+    expect(host.calls.findIndex((c) => c.command === 'plugin:fs|rename')).toBeLessThan(firstWrite);
+    expect(warn).toHaveBeenCalledWith(expect.stringMatching(/^\[settings\] settings\.json .*settings\.corrupt-/));
+  });
+
+  test('UTF-8 with a byte-order mark reads as UTF-8 and is not set aside', async () => {
+    host.files.set(PATH, Uint8Array.from([0xef, 0xbb, 0xbf, ...new TextEncoder().encode('{"theme": "dark", "fontSize": 21}')]));
+    const { store, loadSettings } = await startPage();
+    await loadSettings();
+    expect(store.getState().config).toMatchObject({ theme: 'dark', fontSize: 21 });
+    await vi.waitFor(() => expect(writes()).toHaveLength(1));
+    expect(asideFiles()).toEqual([]);
+    expect(host.files.get(PATH)![0]).toBe('{'.charCodeAt(0));
+  });
+
+  test('when the host cannot set it aside, it is not written over and the change waits in the copy', async () => {
+    host.setText(PATH, '{"theme": "da');
+    host.hook = (call) => (call.command === 'plugin:fs|rename' ? Promise.reject('Permission denied (os error 13)') : undefined);
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const { store, loadSettings } = await startPage();
+    await loadSettings();
+    store.getState().setConfig({ theme: 'sepia' });
+    await vi.waitFor(() => expect(localStorage.getItem(PATH)).toContain('sepia'));
+    expect(host.text(PATH)).toBe('{"theme": "da');
+    expect(writes()).toEqual([]);
+  });
+});
+
+describe('when the window is about to close', () => {
+  function closeWindow(): Promise<unknown> {
+    const waits: Promise<unknown>[] = [];
+    window.dispatchEvent(new CustomEvent('quillstreak:closing', { detail: { waitUntil: (p: Promise<unknown>) => { waits.push(Promise.resolve(p)); } } }));
+    expect(waits.length).toBeGreaterThan(0);
+    return Promise.allSettled(waits);
+  }
+
+  test('a settings write still on its way is waited for', async () => {
+    const { store } = await loadedPage();
+    let answer = () => {};
+    host.hook = (call) => (call.command === 'plugin:fs|write_text_file'
+      ? new Promise((resolve) => { answer = () => resolve(host.respond(call)); })
+      : undefined);
+    store.getState().setConfig({ theme: 'dark' });
+    await flush();
+    let closed = false;
+    const closing = closeWindow().then(() => { closed = true; });
+    await flush();
+    expect(closed).toBe(false);
+    answer();
+    await closing;
+    expect(stored().theme).toBe('dark');
+  });
+
+  test('a choice held back by a full disk is tried once more, and that write is waited for', async () => {
+    const { store } = await loadedPage();
+    host.hook = (call) => (call.command === 'plugin:fs|write_text_file' ? Promise.reject('No space left on device (os error 28)') : undefined);
+    store.getState().setConfig({ theme: 'forest' });
+    await vi.waitFor(() => expect(localStorage.getItem('quillstreak/unsaved-settings.json')).toContain('forest'));
+    host.hook = undefined;
+    await closeWindow();
+    expect(stored().theme).toBe('forest');
   });
 });

@@ -1,6 +1,9 @@
 import { expect, test } from 'vitest';
 import { FakeHost } from '../tests/fakeHost';
+import { writeAutosave } from './autosaveFile';
 import { readFile } from './fileStore';
+import { writeJson } from './jsonStore';
+import { saveSettings } from './settingsFile';
 
 const PATH = 'quillstreak/sessions.json';
 
@@ -25,4 +28,19 @@ test('a file that is there is read as its bytes; without a host every file is mi
   expect(read.kind === 'read' && [...read.bytes]).toEqual([0x5b, 0x5d]);
   host.uninstall();
   expect(await readFile(PATH)).toEqual({ kind: 'missing' });
+});
+
+test.each([
+  ['the autosave', (path: string) => writeAutosave(path, '<p>at once</p>'), 'quillstreak/autosave_s1.txt', '<p>at once</p>'],
+  ['a JSON document', (path: string) => writeJson(path, { a: 1 }), 'quillstreak/stats.json', '{\n  "a": 1\n}'],
+  ['the settings', () => saveSettings([['theme', 'dark']]), 'quillstreak/settings.json', '{\n  "theme": "dark"\n}'],
+])('%s, written into a folder removed while the page runs, makes it again and lands at once', async (_name, write, path, text) => {
+  const host = new FakeHost().install();
+  await writeJson('quillstreak/first.json', 1);
+  host.removeFolder('quillstreak');
+  await write(path);
+  expect(host.text(path)).toBe(text);
+  expect(localStorage.getItem(path)).toBeNull();
+  const commands = host.calls.map((c) => c.command.replace('plugin:fs|', ''));
+  expect(commands).toEqual(['mkdir', 'write_text_file', 'write_text_file', 'mkdir', 'write_text_file']);
 });

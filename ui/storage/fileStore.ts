@@ -62,16 +62,28 @@ function makeFolder(files: FileService, folder: string): Promise<void> {
   return request;
 }
 
-/** Writes at once; callers go through the write serialiser (writeFile, or a store of their own lane). */
-export async function writeFileNow(path: string, data: string | Uint8Array): Promise<void> {
-  const files = loadFileService.loaded() ?? (await loadFileService());
-  const folder = parentFolder(path);
+async function writeIntoFolder(files: FileService, folder: string | undefined, path: string, data: string | Uint8Array): Promise<void> {
   if (folder !== undefined) await makeFolder(files, folder);
   try {
     await files.writeTextFile(path, data, { baseDir: APPDATA_BASE_DIR });
   } catch (error) {
     if (folder !== undefined) folderRequests.delete(folder);
     throw error;
+  }
+}
+
+/** Writes at once; callers go through the write serialiser (writeFile, or a store of their own lane). */
+export async function writeFileNow(path: string, data: string | Uint8Array): Promise<void> {
+  const files = loadFileService.loaded() ?? (await loadFileService());
+  const folder = parentFolder(path);
+  try {
+    await writeIntoFolder(files, folder, path, data);
+  } catch (error) {
+    // The folder was there once but has gone while the page runs (removed by hand, or by a
+    // cleaner): it is made again and the same content written at once, not left for a later
+    // write that may never bring it.
+    if (folder === undefined || !isMissingFileError(error)) throw error;
+    await writeIntoFolder(files, folder, path, data);
   }
 }
 

@@ -75,7 +75,7 @@ describe('writeJson', () => {
   test('the folder is asked for once; after a failed write it is asked for again', async () => {
     await writeJson(SETTINGS, { a: 1 });
     await writeJson('quillstreak/stats.json', { b: 2 });
-    host.hook = (call) => { if (call.command === 'plugin:fs|write_text_file') throw 'No such file or directory (os error 2)'; };
+    host.hook = (call) => { if (call.command === 'plugin:fs|write_text_file') throw 'Permission denied (os error 13)'; };
     await writeJson(SETTINGS, { a: 3 });
     host.hook = undefined;
     await writeJson(SETTINGS, { a: 4 });

@@ -59,10 +59,17 @@ export class NotStoredError extends Error {
  * Stores `text` (the file form of `value`) as the file, or else `value` as the compact copy.
  * The file write and its fallback are one step of the path's write lane, so a write that was
  * replaced by a newer one before it started shares that one's outcome, fallback included.
+ * `beforeFile` runs first in that step; when it fails, the file is not written and the copy is.
  */
-export function writeText(path: string, text: string | Uint8Array, value: () => unknown): Promise<StoredIn> {
+export function writeText(
+  path: string,
+  text: string | Uint8Array,
+  value: () => unknown,
+  beforeFile?: () => Promise<void>,
+): Promise<StoredIn> {
   return writeLatest(path, async (): Promise<StoredIn> => {
     try {
+      await beforeFile?.();
       await writeFileNow(path, text);
       clearCopyNewer(path);
       return 'file';

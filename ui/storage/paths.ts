@@ -30,6 +30,15 @@ export function asidePath(path: string, now: Date): string {
 export const UNSAVED_SESSIONS_KEY = 'quillstreak/unsaved-sessions.json';
 
 /**
+ * Local storage: the settings the writer chose that have not reached settings.json yet, as a
+ * compact JSON array of [name, value] pairs in the order they were first chosen.
+ */
+export const UNSAVED_SETTINGS_KEY = 'quillstreak/unsaved-settings.json';
+
+/** Local storage: present while stats.json is behind sessions.json (its totals could not be written). */
+export const STATS_BEHIND_KEY = 'quillstreak/stats-behind';
+
+/**
  * Local storage: present while a document's fallback copy is newer than its file (a write fell
  * back after the file's last successful write), so the copy, not the older file, is the latest.
  */

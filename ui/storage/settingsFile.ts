@@ -2,11 +2,14 @@
 // written in the order they are handed in, integer-like names included (a plain object would
 // put those first), and read back in the order the file holds them. Reading never recurses into
 // a member: a hand-edited member nested deeper than any setting needs is dropped, with a warning,
-// so that nothing downstream (the next write, a session record) overflows on it.
-import { decodeFile, readFile } from './fileStore';
+// so that nothing downstream (the next write, a session record) overflows on it. A file that
+// holds no settings object (damaged, saved in another encoding, too large) reads as no
+// settings, and is set aside by the host, byte for byte, before anything is written over it.
+import { decodeFile, isMissingFileError, readFile, setAsideFile, type FileRead } from './fileStore';
 import { writeText, type StoredIn } from './jsonStore';
-import { copyIsNewer, readCopyQuietly } from './localCopy';
+import { copyIsNewer, markCopyNewer, readCopyQuietly, writeCopy } from './localCopy';
 import { SETTINGS_PATH } from './paths';
+import { writeLatest } from './writeQueue';
 
 export type SettingsMember = readonly [name: string, value: unknown];
 
@@ -107,15 +110,30 @@ function copiedSettings(): StoredSettings | null {
 }
 
 /**
- * The stored settings: a fallback copy newer than the file first, then the file, then the copy.
- * Never rejects: a store that cannot be used reads as no settings.
+ * Why the file last read cannot be kept as it is, while it is still in place: it is set aside,
+ * byte for byte, by the first write over it (the writer may have edited it by hand).
  */
-export async function readSettings(): Promise<SettingsRead> {
-  const newer = copyIsNewer(SETTINGS_PATH) ? copiedSettings() : null;
+let asideDue: string | null = null;
+
+function unusableBecause(file: FileRead, fromFile: StoredSettings | null): string | null {
+  if (file.kind === 'failed') return file.tooLarge ? `is too large to read (${String(file.error)})` : null;
+  if (file.kind !== 'read') return null;
+  if (fromFile === null) return 'is not JSON';
+  return isObject(fromFile.value) ? null : 'holds no settings object';
+}
+
+/**
+ * The stored settings: a fallback copy newer than the file first (unless `newerCopyCounts` is
+ * false: the caller has the members the file lacks), then the file, then the copy. Never
+ * rejects: a store that cannot be used reads as no settings.
+ */
+export async function readSettings(newerCopyCounts = true): Promise<SettingsRead> {
+  const newer = newerCopyCounts && copyIsNewer(SETTINGS_PATH) ? copiedSettings() : null;
   const file = await readFile(SETTINGS_PATH);
   let fromFile: StoredSettings | null = null;
   if (file.kind === 'read') fromFile = parseSettings(await decodeFile(file.bytes).catch(() => ''));
-  // A file beyond the host's read limit holds no settings worth keeping; it may be replaced.
+  asideDue = unusableBecause(file, fromFile);
+  // A file beyond the host's read limit holds no settings worth reading; it is set aside.
   const usable = file.kind !== 'failed' || file.tooLarge;
   return { file: usable ? 'usable' : 'unreadable', stored: newer ?? fromFile ?? copiedSettings() };
 }
@@ -130,12 +148,41 @@ export function settingsText(members: readonly SettingsMember[]): string {
   return lines.length === 0 ? '{}' : `{\n${lines.join(',\n')}\n}`;
 }
 
+/** Runs in the write's own step, so no other write of the file comes between. */
+async function setAsideIfDue(): Promise<void> {
+  if (asideDue === null) return;
+  const why = asideDue;
+  try {
+    const aside = await setAsideFile(SETTINGS_PATH);
+    console.warn(`[settings] settings.json ${why}; it is kept as ${aside} and written anew`);
+  } catch (error) {
+    // Gone meanwhile: there is nothing left to keep. Otherwise the file stays untouched.
+    if (!isMissingFileError(error)) {
+      console.warn(`[settings] settings.json ${why}, but it cannot be set aside, so it is not written over:`, error);
+      throw error;
+    }
+  }
+  asideDue = null;
+}
+
 export function saveSettings(members: readonly SettingsMember[]): Promise<StoredIn> {
-  return writeText(SETTINGS_PATH, settingsText(members), () => Object.fromEntries(members));
+  return writeText(SETTINGS_PATH, settingsText(members), () => Object.fromEntries(members), setAsideIfDue);
+}
+
+/**
+ * Only the fallback copy, marked newer than the file: for a file that is there but cannot be
+ * read now, and so must not be written over. Queued with the file's writes, so it never lands
+ * between a write and that write's outcome. Rejects when local storage cannot take it.
+ */
+export function keepSettingsCopy(members: readonly SettingsMember[]): Promise<StoredIn> {
+  return writeLatest(SETTINGS_PATH, async (): Promise<StoredIn> => {
+    writeCopy(SETTINGS_PATH, JSON.stringify(Object.fromEntries(members)));
+    markCopyNewer(SETTINGS_PATH);
+    return 'local';
+  });
 }
 
 /** The stored settings value, or null when there is none. */
 export async function getSettings(): Promise<unknown> {
   return (await readSettings()).stored?.value ?? null;
 }
-

@@ -11,6 +11,7 @@ interface Waiting {
 }
 
 interface Lane {
+  running: Promise<unknown>;
   waiting: Waiting | undefined;
 }
 
@@ -18,6 +19,7 @@ const lanes = new Map<string, Lane>();
 
 function run(path: string, lane: Lane, write: () => Promise<unknown>): Promise<unknown> {
   const done = (async () => write())();
+  lane.running = done;
   const next = () => {
     const queued = lane.waiting;
     lane.waiting = undefined;
@@ -36,7 +38,7 @@ function run(path: string, lane: Lane, write: () => Promise<unknown>): Promise<u
 export function writeLatest<T>(path: string, write: () => Promise<T>): Promise<T> {
   const lane = lanes.get(path);
   if (!lane) {
-    const fresh: Lane = { waiting: undefined };
+    const fresh: Lane = { running: Promise.resolve(), waiting: undefined };
     lanes.set(path, fresh);
     return run(path, fresh, write) as Promise<T>;
   }
@@ -49,4 +51,11 @@ export function writeLatest<T>(path: string, write: () => Promise<T>): Promise<T
   const done = new Promise<unknown>((res, rej) => { resolve = res; reject = rej; });
   lane.waiting = { write, done, resolve, reject };
   return done as Promise<T>;
+}
+
+/** Settles once no write of any path runs or waits, writes queued meanwhile included; never rejects. */
+export async function allWritesSettled(): Promise<void> {
+  while (lanes.size > 0) {
+    await Promise.allSettled([...lanes.values()].map((lane) => lane.waiting?.done ?? lane.running));
+  }
 }

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { SessionRecord } from '../session/sessionRecord';
 import { DEFAULT_CONFIG } from '../session/config';
 import { useAppStore } from '../shell/store';
-import { addUnsaved, markSaved } from '../records/unsavedSessions';
+import { addUnsaved, markSaveFailed, markSaved } from '../records/unsavedSessions';
 import { endedSession } from './sessionFixture.testing';
 import { SummaryScreen } from './SummaryScreen';
 
@@ -123,12 +123,16 @@ describe('SummaryScreen', () => {
     expect(text('.expFailed')).toEqual(['', '', '']);
   });
 
-  test('a session not yet in sessions.json is said so, quietly, until a save stores it', async () => {
+  test('a session whose save failed is said so, quietly, until a save stores it; one merely on its way is not', async () => {
     const record = endedSession();
     addUnsaved([record]);
     show(record);
     await settle();
-    expect(document.querySelector('.unsavedNote')?.textContent).toMatch(/^Not saved yet: .*sessions\.json/);
+    expect(document.querySelector('.unsavedNote')).toBeNull();
+    act(() => markSaveFailed([record]));
+    expect(document.querySelector('.unsavedNote')?.textContent).toBe(
+      'Not saved yet: this session will be stored in sessions.json as soon as it can be written.',
+    );
     act(() => markSaved([record]));
     expect(document.querySelector('.unsavedNote')).toBeNull();
   });

@@ -20,6 +20,8 @@ export class FakeHost {
   readonly calls: InvokeCall[] = [];
   /** Present but unreadable for now (as a file at mode 000 is): reads fail with another os error. */
   readonly unreadable = new Set<string>();
+  /** Folders removed while the page runs: writes into them fail as missing until one is made again. */
+  readonly removedFolders = new Set<string>();
   /** Return a value or a promise to answer instead of the default; throw to refuse. */
   hook: Hook | undefined;
 
@@ -42,6 +44,13 @@ export class FakeHost {
 
   setText(path: string, text: string): void {
     this.files.set(path, new TextEncoder().encode(text));
+  }
+
+  /** Removes a folder below the application-data folder with everything in it, as `rm -r` would. */
+  removeFolder(folder: string): void {
+    for (const key of [...this.files.keys()]) if (key.startsWith(`${folder}/`)) this.files.delete(key);
+    this.folders.delete(folder);
+    this.removedFolders.add(folder);
   }
 
   private async invoke(call: InvokeCall): Promise<unknown> {
@@ -69,9 +78,12 @@ export class FakeHost {
         if (this.unreadable.has(key)) throw `failed to open file at path: ${key} with error: Permission denied (os error 13)`;
         return bytes.slice().buffer;
       }
-      case 'plugin:fs|mkdir':
-        this.folders.add(this.key(record.path!, record.options?.baseDir));
+      case 'plugin:fs|mkdir': {
+        const folder = this.key(record.path!, record.options?.baseDir);
+        this.folders.add(folder);
+        this.removedFolders.delete(folder);
         return null;
+      }
       case 'plugin:fs|write_text_file':
       case 'plugin:fs|write_file': {
         const headers = options?.headers ?? {};
@@ -80,6 +92,8 @@ export class FakeHost {
         let parsed: { baseDir?: number } | undefined;
         try { parsed = JSON.parse(headers.options ?? ''); } catch { parsed = undefined; }
         const key = this.key(decodeURIComponent(headers.path), parsed?.baseDir);
+        const folder = key.slice(0, Math.max(0, key.lastIndexOf('/')));
+        if (this.removedFolders.has(folder)) throw `failed to open file at path: ${key} with error: No such file or directory (os error 2)`;
         this.files.set(key, new Uint8Array((args as Uint8Array).slice()));
         return null;
       }

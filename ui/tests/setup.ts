@@ -16,6 +16,8 @@ afterEach(async () => {
   delete (globalThis as { hostBridge?: unknown }).hostBridge;
   const sessions = await import('../records/sessionStore');
   const files = await import('../storage/fileStore');
+  const retries = await import('../storage/retry');
   resetIfReal(() => sessions.forgetSessionStore());
   resetIfReal(() => files.forgetMadeFolders());
+  resetIfReal(() => retries.forgetRetries());
 });

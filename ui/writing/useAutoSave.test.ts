@@ -150,3 +150,58 @@ test('writes of one file never overtake each other, and the newest content ends 
   expect(writes.map((w) => w.text)).toEqual(['old', 'newest']);
   expect(host.text(FILE)).toBe('newest');
 });
+
+describe('when the window is about to close', () => {
+  function closeWindow(): Promise<unknown> {
+    const waits: Promise<unknown>[] = [];
+    window.dispatchEvent(new CustomEvent('quillstreak:closing', { detail: { waitUntil: (p: Promise<unknown>) => { waits.push(p); } } }));
+    return Promise.allSettled(waits);
+  }
+
+  test('the step runs once more with the content of that moment, its write is waited for, and the session goes on', async () => {
+    const content = { current: '<p>one</p>' };
+    mount(content);
+    await advance(10_000);
+    content.current = '<p>one two</p>';
+    let answer = () => {};
+    host.hook = (call) => {
+      if (!isWrite(call)) return undefined;
+      writes.push({ at: Date.now(), text: decode(call) });
+      return new Promise((resolve) => { answer = () => resolve(host.respond(call)); });
+    };
+    let closed = false;
+    const closing = closeWindow().then(() => { closed = true; });
+    await flush();
+    expect(writes.map((w) => w.text)).toEqual(['<p>one</p>', '<p>one two</p>']);
+    expect(closed).toBe(false);
+    answer();
+    await act(async () => { await closing; });
+    expect(host.text(FILE)).toBe('<p>one two</p>');
+
+    // Nothing was stopped: the next change is written at the next tick.
+    host.hook = undefined;
+    content.current = '<p>one two three</p>';
+    await advance(10_000);
+    expect(host.text(FILE)).toBe('<p>one two three</p>');
+  });
+
+  test.each([
+    ['unchanged content is not written again', { enabled: true }, '<p>same</p>', 1],
+    ['with autosave off nothing is written', { enabled: false }, '<p>same</p>', 0],
+  ])('%s', async (_name, options, text, count) => {
+    mount({ current: text }, options);
+    await advance(10_000);
+    await act(async () => { await closeWindow(); });
+    expect(writes).toHaveLength(count);
+  });
+
+  test('after the writing screen has closed, closing the window writes nothing for it', async () => {
+    const content = { current: '<p>gone</p>' };
+    const hook = mount(content);
+    hook.unmount();
+    await flush();
+    content.current = '<p>changed after</p>';
+    await act(async () => { await closeWindow(); });
+    expect(writes.map((w) => w.text)).toEqual(['<p>gone</p>']);
+  });
+});
