@@ -47,7 +47,7 @@ beforeEach(async () => {
 afterEach(async () => {
   cleanup();
   // The stand-in writing screens never take the keys held for their editor.
-  (await import('../writing/keysAhead')).takeHeldKeys();
+  (await import('../shell/keysAhead')).takeHeldKeys();
 });
 
 test('a stored dark theme: the frame goes light before the file is read, then dark', async () => {

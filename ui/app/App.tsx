@@ -6,7 +6,7 @@ import { useAppStore } from '../shell/store';
 import { loadSettings } from '../shell/settings';
 import { applyTheme } from '../shell/theme';
 import { SetupScreen } from '../setup/SetupScreen';
-import { holdKeys, takeHeldKeys } from '../writing/keysAhead';
+import { holdKeys, takeHeldKeys } from '../shell/keysAhead';
 import { afterPaint, summaryScreen, warmWritingScreen, writingScreen } from './screenChunks';
 import './App.css';
 

@@ -16,7 +16,7 @@ import { useAppStore } from '../shell/store';
 import defeatUrl from '../assets/defeat.mp3';
 import victoryUrl from '../assets/victory.mp3';
 import { editorHtml } from './editorHtml';
-import { useHeldKeysTyped } from './keysAhead';
+import { useHeldKeysTyped } from './heldKeysTyped';
 import { newStingContext, playSting, releaseStings } from './playSting';
 import { RichTextEditorContent, useRichTextEditor, type EditorUpdate } from './RichTextEditor';
 import { editorFontFamily, elapsedLabel, wordsLabel } from './sessionLabels';

@@ -1,20 +1,18 @@
-import { Editor } from '@tiptap/core';
-import { afterEach, describe, expect, test } from 'vitest';
-import { holdKeys, takeHeldKeys, typeHeldKeys, withKey, type HeldKey } from './keysAhead';
-import { richTextOptions } from './RichTextEditor';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { holdKeys, holdKeysFromPress, noteKeysBeforePress, takeHeldKeys, withKey, type HeldKey, type KeyFacts } from './keysAhead';
 
-const key = (name: string, mods: Partial<KeyboardEvent> = {}) => ({
+const key = (name: string, mods: Partial<KeyFacts> = {}): KeyFacts => ({
   key: name, ctrlKey: false, metaKey: false, altKey: false, shiftKey: false, isComposing: false, ...mods,
 });
 const chars = (text: string): HeldKey[] => [...text].map((c) => ({ text: c }));
 
 describe('which keys are held', () => {
-  test.each<[string, ReturnType<typeof key>, HeldKey[] | null]>([
+  test.each<[string, KeyFacts, HeldKey[] | null]>([
     ['a letter', key('a'), chars('xa')],
     ['a capital with Shift', key('Q', { shiftKey: true }), chars('xQ')],
     ['a space', key(' '), chars('x ')],
     ['a character outside the basic plane', key('\u{1F41B}'), chars('x\u{1F41B}')],
-    ['a character typed with AltGr', { ...key('@', { altKey: true }), getModifierState: (m: string) => m === 'AltGraph' }, chars('x@')],
+    ['a character typed with AltGr', { ...key('@', { altKey: true }), altGraph: true }, chars('x@')],
     ['Enter', key('Enter'), [...chars('x'), { enter: true, shift: false }]],
     ['Shift+Enter', key('Enter', { shiftKey: true }), [...chars('x'), { enter: true, shift: true }]],
     ['Backspace takes the last key back', key('Backspace'), []],
@@ -38,8 +36,9 @@ describe('holding', () => {
     takeHeldKeys();
   });
 
-  const press = (target: EventTarget, name: string, mods: KeyboardEventInit = {}) => {
+  const press = (target: EventTarget, name: string, mods: KeyboardEventInit = {}, at?: number) => {
     const event = new KeyboardEvent('keydown', { key: name, bubbles: true, cancelable: true, ...mods });
+    if (at !== undefined) Object.defineProperty(event, 'timeStamp', { value: at });
     target.dispatchEvent(event);
     return event;
   };
@@ -61,32 +60,34 @@ describe('holding', () => {
     expect(takeHeldKeys()).toEqual([]);
     button.remove();
   });
-});
 
-describe('typing the held keys', () => {
-  let editor: Editor | undefined;
-  afterEach(() => editor?.destroy());
-
-  const typed = (keys: HeldKey[], before = '') => {
-    editor = new Editor({ ...richTextOptions(() => {}), element: document.createElement('div') });
-    if (before) editor.commands.insertContent(before);
-    typeHeldKeys(editor, keys);
-    return editor.getHTML();
-  };
-
-  test.each<[string, HeldKey[], string, string]>([
-    ['characters at the caret, in order', chars('one two'), '', '<p>one two</p>'],
-    ['after what the editor already holds', chars(' more'), 'some', '<p>some more</p>'],
-    ['Enter splits the paragraph, Shift+Enter breaks the line', [...chars('a'), { enter: true, shift: false }, ...chars('b'), { enter: true, shift: true }, ...chars('c')], '', '<p>a</p><p>b<br>c</p>'],
-    ['a typed pattern takes effect', chars('# Title'), '', '<h1>Title</h1><p></p>'],
-  ])('%s', (_name, keys, before, html) => {
-    expect(typed(keys, before)).toBe(html);
+  test.each([
+    ['a press that becomes a start keeps the keys typed from the press on', true, chars('ab')],
+    ['a press let go without a start drops them, and holds no more', false, []],
+  ])('%s', async (_name, starts, expected) => {
+    vi.useFakeTimers();
+    holdKeysFromPress({ timeStamp: 0 });
+    press(document.body, 'a');
+    window.dispatchEvent(new Event('pointerup'));
+    if (starts) holdKeys();
+    await vi.runAllTimersAsync();
+    press(document.body, 'b');
+    expect(takeHeldKeys()).toEqual(expected);
+    vi.useRealTimers();
   });
 
-  test('every key is a change the screen hears', () => {
-    const heard: number[] = [];
-    editor = new Editor({ ...richTextOptions((count) => heard.push(count.chars)), element: document.createElement('div') });
-    typeHeldKeys(editor, chars('abc'));
-    expect(heard).toEqual([1, 2, 3]);
+  test('a press takes over the keys typed after it that reached the page before it, and only those that went nowhere', () => {
+    const stop = noteKeysBeforePress();
+    const title = document.body.appendChild(document.createElement('input'));
+    press(document.body, 'x', {}, 100);
+    press(title, 'y', {}, 210);
+    press(document.body, 'a', {}, 220);
+    press(document.body, 'b', {}, 230);
+    holdKeysFromPress({ timeStamp: 200 });
+    holdKeys();
+    press(document.body, 'c');
+    expect(takeHeldKeys()).toEqual(chars('abc'));
+    stop();
+    title.remove();
   });
 });
