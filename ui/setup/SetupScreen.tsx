@@ -90,7 +90,7 @@ export function SetupScreen({ onStart }: { onStart: () => void }) {
         </div>
         <div className="startWrap">
           {/* The keys typed from the press on belong to the text of the session it starts. */}
-          <button type="button" className="startBtn" onPointerDown={(event) => holdKeysFromPress(event)} onClick={onStart}>
+          <button type="button" className="startBtn" onPointerDown={holdKeysFromPress} onClick={onStart}>
             Start writing
           </button>
         </div>
