@@ -116,6 +116,23 @@ test.each([
   expect(errors.filter((e) => !/Failed to load resource: .* 404/.test(e))).toEqual([]);
 });
 
+test('a summary chunk answered 404 every time: the writing screen stays with the line, and the ended session is stored', async () => {
+  const { context, page, errors } = await openPage();
+  await context.route(/\/assets\/SummaryScreen-[^/]*\.js$/, (route) => route.fulfill({ status: 404, body: 'not found' }));
+  await page.getByRole('button', { name: 'Start writing' }).click();
+  await page.waitForFunction(() => document.activeElement?.classList.contains('ProseMirror'));
+  await page.keyboard.type('three stored words');
+  await page.getByRole('button', { name: 'End session' }).click();
+
+  await expect.poll(() => page.getByRole('alert').count(), { timeout: 15_000 }).toBe(1);
+  expect(await page.getByRole('alert').textContent()).toBe(UNREACHABLE);
+  expect(await page.locator('[data-screen="session"]').count()).toBe(1);
+  await page.waitForFunction(() => localStorage.getItem('quillstreak/stats.json') !== null);
+  const sessions = JSON.parse(await page.evaluate(() => localStorage.getItem('quillstreak/sessions.json')!));
+  expect(sessions.map((s: { wordCount: number; text: string }) => [s.wordCount, s.text])).toEqual([[3, '<p>three stored words</p>']]);
+  expect(errors.filter((e) => !/Failed to load resource: .* 404/.test(e))).toEqual([]);
+});
+
 /** The previews' moving parts sampled on every animation frame over one second. */
 async function sampleOneSecond(page: Page): Promise<{ shake: number; bug: number }> {
   return page.evaluate(
