@@ -1,6 +1,5 @@
-// The way from the setup screen to the writing screen in Chromium while the writing screen's
-// chunk is slow or cannot be fetched, and the setup screen's moving previews, sampled frame by
-// frame.
+// The ways from one screen to the next in Chromium while the next screen's chunk is slow or
+// cannot be fetched, and the setup screen's moving previews, sampled frame by frame.
 import { mkdirSync } from 'node:fs';
 import { beforeAll, expect, test } from 'vitest';
 import type { Page, Route } from 'playwright-core';
