@@ -1,6 +1,7 @@
 // What the product costs while the user only looks at it. Idle CPU of all processes on the
-// setup screen (whose penalty previews move) beside the bare window showing the same page; and
-// the descriptors and threads of all processes through a stretch of kamikaze, where every grace
+// setup screen, whose three penalty previews move, beside a bare WebKitGTK window showing only
+// those three animations drawn by their plain rules (the platform's own cost of them); and the
+// descriptors and threads of all processes through a stretch of kamikaze, where every grace
 // period of idling blows up a word with its boom, beside the same product idle on its setup
 // screen over the same stretch.
 #include <cstdio>
@@ -10,48 +11,53 @@
 #include "processes.h"
 #include "series.h"
 
+#ifndef QS_BENCH_PREVIEW_PAGE
+#error "QS_BENCH_PREVIEW_PAGE must name the folder of the previews' baseline page"
+#endif
+
 namespace qs::bench {
 
 namespace {
 
 using std::chrono::seconds;
 
-double idle_cpu_ms_per_s(Page& page) {
+struct Idle {
+  double cpu_ms_per_s = 0;
+  bool seen = false;  // shown and focused: the previews stand still otherwise
+};
+
+Idle idle_cpu(Page& page) {
   page.wait_setup_painted();
   std::this_thread::sleep_for(seconds(3));  // start-up work and the prefetch are over
+  const bool seen = page.run("return document.visibilityState === 'visible' && document.hasFocus();").get<bool>();
   const auto pids = process_tree(page.process().pid());
   const double before = cpu_ms(pids);
   const auto t0 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(seconds(5));
   const double spent = cpu_ms(process_tree(page.process().pid())) - before;
-  return spent / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return {spent / std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), seen};
 }
 
 }  // namespace
 
 void idle_figures(const Setup& setup) {
   Series ours, bare;
-  alternate(
-      setup.pairs,
-      [&] {
-        const auto home = fresh_home();
-        {
-          Page product(setup, home);
-          ours.add(idle_cpu_ms_per_s(product));
-        }
-        std::filesystem::remove_all(home);
-      },
-      [&] {
-        const auto home = fresh_home();
-        {
-          Page window(setup, home, true);
-          bare.add(idle_cpu_ms_per_s(window));
-        }
-        std::filesystem::remove_all(home);
-      });
-  print_beside("idle CPU of all processes on the setup screen", ours, "bare window, same page", bare, "ms per s");
-  std::printf("  goal: <= 100 ms per s (10 %% of one core); the product's median is %.1f %% of one core\n",
-              ours.median() / 10);
+  int unseen = 0;
+  const auto measure = [&](Series& series, bool bare_window) {
+    const auto home = fresh_home();
+    {
+      Page page(setup, home, bare_window, {}, bare_window ? QS_BENCH_PREVIEW_PAGE : "");
+      const Idle idle = idle_cpu(page);
+      series.add(idle.cpu_ms_per_s);
+      if (!idle.seen) ++unseen;
+    }
+    std::filesystem::remove_all(home);
+  };
+  alternate(setup.pairs, [&] { measure(ours, false); }, [&] { measure(bare, true); });
+  print_beside("idle CPU of all processes on the setup screen", ours, "bare window, the three previews alone", bare,
+               "ms per s", 1);
+  std::printf("  goal: ratio <= 1.1; the product's median is %.1f %% of one core%s\n", ours.median() / 10,
+              unseen ? " (some windows were not focused: their previews stood still)" : "");
 }
 
 namespace {

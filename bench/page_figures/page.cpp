@@ -29,12 +29,13 @@ fs::path fresh_home(const std::string& settings_json) {
 
 fs::path page_data(const fs::path& home) { return home / ".local/share/com.vorn.quillstreak/quillstreak"; }
 
-Page::Page(const Setup& setup, const fs::path& home, bool bare_window, std::map<std::string, std::string> env) {
+Page::Page(const Setup& setup, const fs::path& home, bool bare_window, std::map<std::string, std::string> env,
+           const fs::path& bare_folder) {
   env["QS_DRIVER_START_SCRIPT"] = QS_BENCH_PROBE;
   testing::ProductProcess::Options options{{}, home, {}, std::move(env), {}};
   if (bare_window) {
     options.executable = setup.baseline;
-    options.args = {setup.page.string()};
+    options.args = {(bare_folder.empty() ? setup.page : bare_folder).string()};
   }
   started_at_ = wall_ms();
   process_ = std::make_unique<testing::ProductProcess>(std::move(options));

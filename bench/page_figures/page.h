@@ -21,9 +21,10 @@ struct Setup {
 
 class Page {
  public:
-  /** The product in `home`, or with `bare_window` the baseline window showing the built page. */
+  /** The product in `home`, or with `bare_window` the baseline window showing the built page (or
+   *  the page in `bare_folder`, when one is given). */
   Page(const Setup& setup, const std::filesystem::path& home, bool bare_window = false,
-       std::map<std::string, std::string> env = {});
+       std::map<std::string, std::string> env = {}, const std::filesystem::path& bare_folder = {});
   /** Ends the program and the helper processes it started, so that none runs on into the next
    *  round or writes into a home that is being removed. */
   ~Page();

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, expect, test, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { FakeHost } from '../tests/fakeHost';
 import { DEFAULT_CONFIG } from '../session/config';
@@ -44,8 +44,10 @@ beforeEach(async () => {
   host = new FakeHost().install();
 });
 
-afterEach(() => {
+afterEach(async () => {
   cleanup();
+  // The stand-in writing screens never take the keys held for their editor.
+  (await import('../shell/keysAhead')).takeHeldKeys();
 });
 
 test('a stored dark theme: the frame goes light before the file is read, then dark', async () => {
@@ -106,10 +108,11 @@ test('setup, session, summary and back: each screen created anew, title and reco
   const setupWrapper = container.querySelector('.shellScreen');
 
   fireEvent.click(screen.getByRole('button', { name: 'Start writing' }));
+  await screen.findByRole('button', { name: 'End session' });
   expect(container.querySelector('[data-screen="setup"]')).toBeNull();
   expect(container.querySelector('.shellScreen')).not.toBe(setupWrapper);
 
-  fireEvent.click(await screen.findByRole('button', { name: 'End session' }));
+  fireEvent.click(screen.getByRole('button', { name: 'End session' }));
   expect(await screen.findByRole('button', { name: 'New session' })).not.toBeNull();
   expect(useAppStore.getState().completedSession).toEqual({ id: 'ended' });
 
@@ -143,4 +146,99 @@ test('each next screen is requested once the screen before it has been painted, 
   await act(flush);
   fireEvent.click(screen.getByRole('button', { name: 'End session' }));
   expect(container.querySelector('[data-screen="summary"]')).not.toBeNull();
+});
+
+describe('while the next screen\'s chunk is on its way', () => {
+  // A page that has just loaded, whose chunks come only when the test lets them.
+  const gate = vi.hoisted(() => ({ writing: [] as (() => void)[], failWriting: 0, failSummary: 0 }));
+  const held = () => new Promise<void>((go) => gate.writing.push(go));
+
+  async function freshApp() {
+    vi.resetModules();
+    vi.doMock('../writing/writingChunk', async () => {
+      if (gate.failWriting > 0) {
+        gate.failWriting -= 1;
+        throw new TypeError('Failed to fetch dynamically imported module');
+      }
+      await held();
+      const { useAppStore: store } = await import('../shell/store');
+      return {
+        warmEditorCode: () => {},
+        SessionScreen: ({ onEnd }: { onEnd: (record: SessionRecord) => void }) => (
+          <div data-screen="session">
+            <button onClick={() => {
+              const record = { id: 'ended' } as SessionRecord;
+              store.getState().setCompletedSession(record);
+              onEnd(record);
+            }}>End session</button>
+          </div>
+        ),
+      };
+    });
+    vi.doMock('../summary/SummaryScreen', async () => {
+      if (gate.failSummary > 0) {
+        gate.failSummary -= 1;
+        throw new TypeError('Failed to fetch dynamically imported module');
+      }
+      return { SummaryScreen: () => <div data-screen="summary" /> };
+    });
+    const fresh = await import('./App');
+    return { ...render(<fresh.App />), NEXT_SCREEN_UNREACHABLE: fresh.NEXT_SCREEN_UNREACHABLE };
+  }
+  const release = async () => {
+    await waitFor(() => expect(gate.writing.length).toBeGreaterThan(0));
+    await act(async () => { gate.writing.splice(0).forEach((go) => go()); });
+  };
+
+  beforeEach(() => {
+    gate.writing = [];
+    gate.failWriting = 0;
+    gate.failSummary = 0;
+  });
+  afterEach(() => {
+    vi.doUnmock('../writing/writingChunk');
+    vi.doUnmock('../summary/SummaryScreen');
+  });
+
+  test('the setup screen stays up until the writing screen can be drawn, and the keys typed meanwhile are held', async () => {
+    const { container } = await freshApp();
+    const start = screen.getByRole('button', { name: 'Start writing' });
+    fireEvent.click(start);
+    const typed = fireEvent.keyDown(start, { key: 'a' });
+    await act(flush);
+    expect(typed).toBe(false);
+    expect(container.querySelector('[data-screen="setup"]')).not.toBeNull();
+    expect(container.querySelector('[data-screen="session"]')).toBeNull();
+    await release();
+    await waitFor(() => expect(container.querySelector('[data-screen="session"]')).not.toBeNull());
+    expect(container.querySelector('[data-screen="setup"]')).toBeNull();
+  });
+
+  test('a writing chunk that cannot be fetched: the setup screen stays with its line, keys go free, and a new click tries again', async () => {
+    gate.failWriting = 3;
+    const { container, NEXT_SCREEN_UNREACHABLE } = await freshApp();
+    await act(flush);
+    const start = screen.getByRole('button', { name: 'Start writing' });
+    fireEvent.click(start);
+    expect(await screen.findByRole('alert', {}, { timeout: 5000 })).toHaveProperty('textContent', NEXT_SCREEN_UNREACHABLE);
+    expect(container.querySelector('[data-screen="setup"]')).not.toBeNull();
+    expect(fireEvent.keyDown(start, { key: 'a' })).toBe(true);
+
+    fireEvent.click(start);
+    expect(screen.queryByRole('alert')).toBeNull();
+    await release();
+    await waitFor(() => expect(container.querySelector('[data-screen="session"]')).not.toBeNull());
+  });
+
+  test('a summary chunk that cannot be fetched: the writing screen stays with the line, the ended session in the store', async () => {
+    gate.failSummary = 3;
+    const { container, NEXT_SCREEN_UNREACHABLE } = await freshApp();
+    fireEvent.click(screen.getByRole('button', { name: 'Start writing' }));
+    await release();
+    fireEvent.click(await screen.findByRole('button', { name: 'End session' }));
+    expect(await screen.findByRole('alert', {}, { timeout: 5000 })).toHaveProperty('textContent', NEXT_SCREEN_UNREACHABLE);
+    expect(container.querySelector('[data-screen="session"]')).not.toBeNull();
+    const { useAppStore: store } = await import('../shell/store');
+    expect(store.getState().completedSession).toEqual({ id: 'ended' });
+  });
 });

@@ -1,31 +1,56 @@
 // The writing and summary screens are chunks of their own, so that the setup screen's script
 // holds only React, the store and the shell: the editor alone is about half of the page's
 // script. Each chunk is requested once the screen before it has been painted, while the user
-// looks at that screen, so that going on shows the next screen at once.
-import { createElement, lazy, type ComponentType } from 'react';
+// looks at that screen, so that going on shows the next screen at once. The shell switches to a
+// screen only once its chunk is there: until then the screen that is up stays, so no frame is
+// ever drawn without a screen.
+import { createElement, type ComponentType } from 'react';
+
+/** Waits before the second and the third request of a chunk that could not be fetched. */
+export const CHUNK_RETRY_DELAYS_MS = [250, 1000] as const;
 
 export interface ScreenChunk<P extends object> {
-  /** Draws the screen: at once when its chunk is there, else as soon as it has arrived. */
+  /** Draws the screen; only once its chunk is there (`ready`). */
   Screen: ComponentType<P>;
-  /** Requests the chunk; a chunk that failed to arrive is requested again by the next call. */
+  /** Whether the chunk has arrived, so the screen can be drawn at once. */
+  ready: () => boolean;
+  /**
+   * Requests the chunk, again after each failure while the retry delays last, and resolves once
+   * it has arrived; rejects with the last failure. Calls while a request is under way share it;
+   * a call after a rejection starts anew.
+   */
   preload: () => Promise<ComponentType<P>>;
 }
+
+const pause = (ms: number) => new Promise<void>((done) => setTimeout(done, ms));
 
 export function screenChunk<P extends object>(load: () => Promise<ComponentType<P>>): ScreenChunk<P> {
   let loading: Promise<ComponentType<P>> | undefined;
   let loaded: ComponentType<P> | undefined;
+  const attempt = async (): Promise<ComponentType<P>> => {
+    for (const delay of CHUNK_RETRY_DELAYS_MS) {
+      try {
+        return await load();
+      } catch {
+        // A page served by a plain web server may answer a chunk with an error for a while.
+        await pause(delay);
+      }
+    }
+    return load();
+  };
   const preload = () =>
-    (loading ??= load().then(
+    (loading ??= attempt().then(
       (screen) => (loaded = screen),
       (error: unknown) => {
         loading = undefined;
         throw error;
       },
     ));
-  const Later = lazy(async () => ({ default: await preload() }));
-  // A chunk already there is drawn directly, so the switch never shows an empty frame.
-  const Screen = (props: P) => createElement(loaded ?? Later, props);
-  return { Screen, preload };
+  const Screen = (props: P) => {
+    if (!loaded) throw new Error('a screen was drawn before its chunk arrived');
+    return createElement(loaded, props);
+  };
+  return { Screen, ready: () => loaded !== undefined, preload };
 }
 
 /**

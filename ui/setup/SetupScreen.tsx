@@ -1,5 +1,7 @@
 // The first screen: the whole configuration on one page. Every control writes its one member
 // to the store as it is used; there is nothing to confirm.
+import { useEffect } from 'react';
+import { holdKeysFromPress, noteKeysBeforePress } from '../shell/keysAhead';
 import { useAppStore } from '../shell/store';
 import { GoalCard } from './GoalCard';
 import { ModePicker } from './ModePicker';
@@ -42,6 +44,7 @@ export function SetupScreen({ onStart }: { onStart: () => void }) {
   const { config, setConfig } = useAppStore();
   const set = <K extends keyof SessionConfig>(member: K) => (value: SessionConfig[K]) =>
     setConfig({ [member]: value } as Partial<SessionConfig>);
+  useEffect(noteKeysBeforePress, []);
 
   return (
     <div className="page" data-screen="setup" data-theme={String(config.theme)}>
@@ -86,7 +89,10 @@ export function SetupScreen({ onStart }: { onStart: () => void }) {
           </section>
         </div>
         <div className="startWrap">
-          <button type="button" className="startBtn" onClick={onStart}>Start writing</button>
+          {/* The keys typed from the press on belong to the text of the session it starts. */}
+          <button type="button" className="startBtn" onPointerDown={holdKeysFromPress} onClick={onStart}>
+            Start writing
+          </button>
         </div>
       </main>
     </div>

@@ -1,7 +1,6 @@
 import { act, cleanup, render } from '@testing-library/react';
 import { useRef } from 'react';
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
-import { PREVIEW_TICK_MS } from './previewMotion';
 import { usePreviewMotion } from './usePreviewMotion';
 
 function Moving() {
@@ -13,7 +12,6 @@ function Moving() {
 let focused = true;
 let visibility: DocumentVisibilityState = 'visible';
 beforeEach(() => {
-  vi.useFakeTimers();
   focused = true;
   visibility = 'visible';
   vi.spyOn(document, 'hasFocus').mockImplementation(() => focused);
@@ -21,48 +19,33 @@ beforeEach(() => {
 });
 afterEach(() => {
   cleanup();
-  vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
-const shake = (el: HTMLElement) => el.style.getPropertyValue('--shake-x');
-const ticks = (n: number) => act(() => { vi.advanceTimersByTime(n * PREVIEW_TICK_MS); });
-
-test('the previews move one tick at a time while the window is seen', () => {
-  const { getByTestId } = render(<Moving />);
-  const grid = getByTestId('grid');
-  expect(shake(grid)).toBe('-2px');
-  ticks(1);
-  expect(shake(grid)).toBe('2px');
-  ticks(1);
-  expect(shake(grid)).toBe('-2px');
-});
+const still = (el: HTMLElement) => el.hasAttribute('data-still');
 
 test.each([
   ['loses the focus', () => { focused = false; window.dispatchEvent(new Event('blur')); }, () => { focused = true; window.dispatchEvent(new Event('focus')); }],
   ['is hidden', () => { visibility = 'hidden'; document.dispatchEvent(new Event('visibilitychange')); }, () => { visibility = 'visible'; document.dispatchEvent(new Event('visibilitychange')); }],
-])('while the window %s they stand still, and move again when it is back', (_name, leave, come_back) => {
+])('the previews move while the window is seen, stand still while it %s, and move again when it is back', (_name, leave, comeBack) => {
   const { getByTestId } = render(<Moving />);
   const grid = getByTestId('grid');
-  ticks(1);
+  expect(still(grid)).toBe(false);
   act(leave);
-  const still = grid.getAttribute('style');
-  ticks(10);
-  expect(grid.getAttribute('style')).toBe(still);
-  expect(vi.getTimerCount()).toBe(0);
-  act(come_back);
-  ticks(1);
-  expect(grid.getAttribute('style')).not.toBe(still);
+  expect(still(grid)).toBe(true);
+  act(comeBack);
+  expect(still(grid)).toBe(false);
 });
 
-test('a window that starts without the focus shows the first frame and waits; nothing runs after the grid goes', () => {
+test('a window that starts without the focus shows them standing; the grid gone, nothing follows the window', () => {
   focused = false;
   const { getByTestId, unmount } = render(<Moving />);
-  expect(shake(getByTestId('grid'))).toBe('-2px');
-  expect(vi.getTimerCount()).toBe(0);
-  focused = true;
-  act(() => { window.dispatchEvent(new Event('focus')); });
-  expect(vi.getTimerCount()).toBe(1);
+  const grid = getByTestId('grid');
+  expect(still(grid)).toBe(true);
+  const removed = vi.spyOn(window, 'removeEventListener');
   unmount();
-  expect(vi.getTimerCount()).toBe(0);
+  expect(removed.mock.calls.map(([type]) => type).sort()).toEqual(['blur', 'focus']);
+  focused = true;
+  window.dispatchEvent(new Event('focus'));
+  expect(still(grid)).toBe(true);
 });

@@ -155,6 +155,13 @@ describe('content element', () => {
     expect(dom.getAttribute('data-placeholder')).toBe('Start writing\u2026');
   });
 
+  test('is a text box named by the hint, also once the hint is gone', () => {
+    const editor = makeEditor();
+    editor.commands.insertContent('words');
+    expect(editor.view.dom.getAttribute('role')).toBe('textbox');
+    expect(editor.view.dom.getAttribute('aria-label')).toBe('Start writing\u2026');
+  });
+
   test('marks the first paragraph only while the document is empty, and never in the HTML', () => {
     const editor = makeEditor();
     const first = () => editor.view.dom.firstElementChild!;

@@ -13,10 +13,15 @@ import { documentCounter } from './documentCount';
 import { EmptyDocumentHint, HINT_ATTRIBUTE } from './emptyDocumentHint';
 import './RichTextEditor.css';
 
+const HINT = 'Start writing\u2026';
+
 export const CONTENT_ATTRIBUTES = {
   class: 'editor',
   spellcheck: 'false',
-  [HINT_ATTRIBUTE]: 'Start writing\u2026',
+  [HINT_ATTRIBUTE]: HINT,
+  // The hint is drawn by the style sheet, which assistive technology does not read: without a
+  // name of its own the editor was an unnamed entry, the one control of the page without one.
+  'aria-label': HINT,
 } as const;
 
 /** Built once for the page: every editor gets the same list, so no redraw can change it. */

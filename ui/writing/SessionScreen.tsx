@@ -16,6 +16,7 @@ import { useAppStore } from '../shell/store';
 import defeatUrl from '../assets/defeat.mp3';
 import victoryUrl from '../assets/victory.mp3';
 import { editorHtml } from './editorHtml';
+import { useHeldKeysTyped } from './heldKeysTyped';
 import { newStingContext, playSting, releaseStings } from './playSting';
 import { RichTextEditorContent, useRichTextEditor, type EditorUpdate } from './RichTextEditor';
 import { editorFontFamily, elapsedLabel, wordsLabel } from './sessionLabels';
@@ -92,6 +93,8 @@ export function SessionScreen({ onEnd }: { onEnd: (record: SessionRecord) => voi
     if (wasPaused.current && !paused) returnCaret();
     wasPaused.current = paused;
   }, [editor, paused, returnCaret]);
+  // After the first editability switch, so the controller hears the empty text first as always.
+  useHeldKeysTyped(editor);
 
   useEffect(() => {
     let shown = true;
