@@ -75,7 +75,7 @@ function configOf(entry: unknown): Record<string, unknown> | undefined {
 }
 
 /** The stored order of a configuration's members: the thirteen known ones in their order, then the others. */
-export function storedConfigOrder(config: Record<string, unknown>): string[] {
+function storedConfigOrder(config: Record<string, unknown>): string[] {
   const own = Object.keys(config);
   const present = new Set(own);
   return [...KNOWN_MEMBERS.filter((member) => present.has(member)), ...own.filter((member) => !KNOWN_PLACE.has(member))];
