@@ -13,6 +13,10 @@ void start_figures(const Setup& setup);
  *  "End session" beside a plain read and write, at 10, 100, 1,000 and 5,000 stored sessions. */
 void save_figures(const Setup& setup);
 
+/** A session ended over a sessions.json nested 10,000 and 100,000 deep beside one over a list of
+ *  two records: the save, the summary's history, and the longest the page went unanswering. */
+void deep_list_figures(const Setup& setup);
+
 /** At 1k, 10k and 100k words: a keystroke through the page beside the bare editor's
  *  transaction (its own time and the web process's main-thread CPU), and the autosave write
  *  beside one plain write of the same bytes. */

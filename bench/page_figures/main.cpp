@@ -1,6 +1,6 @@
 // The page's and the processes' figures, each measured in alternating rounds beside a baseline
 // taken in the same run.
-//   page_figures <page folder> <bare window> [--pairs N] [--only start,save,typing,write,idle,kamikaze]
+//   page_figures <page folder> <bare window> [--pairs N] [--only start,save,deep,typing,write,idle,kamikaze]
 //                [--kamikaze-minutes M]
 #include <cstdio>
 #include <cstdlib>
@@ -24,12 +24,12 @@ std::set<std::string> split(const std::string& list) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: page_figures <page folder> <bare window> [--pairs N] [--only start,save,typing,write,idle,kamikaze] "
+    std::fprintf(stderr, "usage: page_figures <page folder> <bare window> [--pairs N] [--only start,save,deep,typing,write,idle,kamikaze] "
                          "[--kamikaze-minutes M]\n");
     return 2;
   }
   qs::bench::Setup setup{std::filesystem::absolute(argv[1]), std::filesystem::absolute(argv[2])};
-  std::set<std::string> only = {"start", "save", "typing", "write", "idle", "kamikaze"};
+  std::set<std::string> only = {"start", "save", "deep", "typing", "write", "idle", "kamikaze"};
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];
     if (flag == "--pairs") setup.pairs = std::max(5, std::atoi(value.c_str()));
@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   try {
     if (only.count("start")) qs::bench::start_figures(setup);
     if (only.count("save")) qs::bench::save_figures(setup);
+    if (only.count("deep")) qs::bench::deep_list_figures(setup);
     if (only.count("typing")) qs::bench::typing_figures(setup);
     if (only.count("write")) qs::bench::write_figures(setup);
     if (only.count("idle")) qs::bench::idle_figures(setup);

@@ -440,9 +440,21 @@ TEST(Faults, StoredFilesUnreadableForAWhileLoseNothing) {
   fs::remove_all(root);
 }
 
-// A valid list of 200 MB, one nested too deep to write back, and a file beyond what the host will
-// read. The next session is stored and nothing stored is lost: a list the page cannot build on is
-// set aside byte for byte and a new one begun; one it can build on simply grows.
+// A stored list's text up to the end of its last entry: what a list that is built on keeps of its
+// bytes.
+std::string up_to_last_entry(const std::string& list) {
+  std::size_t end = list.find_last_not_of(" \t\r\n");
+  end = end == std::string::npos || end == 0 ? 0 : list.find_last_not_of(" \t\r\n", end - 1);
+  return end == std::string::npos ? std::string() : list.substr(0, end + 1);
+}
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// A valid list of 200 MB, lists nested 10,000 and 100,000 deep (whole, or as one entry among
+// records), and a file beyond what the host will read. The next session is stored and nothing
+// stored is lost: a list the page cannot read is set aside byte for byte and a new one begun;
+// one it can read simply grows, its bytes kept, even where an entry is nested too deep to use
+// (the history and totals go without that entry).
 TEST(Faults, AListTooLargeOrTooDeepStillTakesTheNextSessionAndLosesNothing) {
   const fs::path root = make_temp_dir("quillstreak-list");
   const fs::path data = root / "home/.local/share/com.vorn.quillstreak/quillstreak";
@@ -453,17 +465,24 @@ TEST(Faults, AListTooLargeOrTooDeepStillTakesTheNextSessionAndLosesNothing) {
     large += (large_records ? ",\n  " : "\n  ") +
              record_at("2026-03-01_big" + std::to_string(large_records), "2026-03-01", 1, big_text).dump();
   large += "\n]";
+  const std::string around = "[\n  " + record_at("2026-03-02_a", "2026-03-02", 20).dump() + ",\n  " + nested(10000) +
+                             ",\n  " + record_at("2026-03-03_b", "2026-03-03", 30).dump() + "\n]";
   struct List {
     const char* name;
     std::string text;
-    std::size_t records;
+    std::size_t entries;  // entries of the stored list, records or not
+    std::size_t records;  // of those, the records the totals count
     bool must_go_aside;
+    bool keeps_bytes = false;  // built on as it is stored (not written anew in the file form)
     std::uintmax_t sparse_size = 0;  // instead of the text: a file of this size that holds nothing
   };
   std::vector<List> lists;
-  lists.push_back({"200 MB", std::move(large), large_records, false});
-  lists.push_back({"nested 100,000 deep", std::string(100000, '[') + std::string(100000, ']'), 1, true});
-  lists.push_back({"beyond the host's read limit", "", 0, true, std::uintmax_t{300} << 20});
+  // Its records one to a line: a hand-made layout, written anew in the file form.
+  lists.push_back({"200 MB", std::move(large), large_records, large_records, false});
+  lists.push_back({"20 KB nested 10,000 deep", nested(10000), 1, 0, false, true});
+  lists.push_back({"200 KB nested 100,000 deep", nested(100000), 1, 0, false, true});
+  lists.push_back({"two records around an entry nested 10,000 deep", around, 3, 2, false, true});
+  lists.push_back({"beyond the host's read limit", "", 0, 0, true, false, std::uintmax_t{300} << 20});
   ProductProcess product({{}, root / "home", {}, {}, {}});
   product.wait_until_ready();
   for (const auto& list : lists) {
@@ -492,12 +511,20 @@ TEST(Faults, AListTooLargeOrTooDeepStillTakesTheNextSessionAndLosesNothing) {
     for (const auto& entry : fs::directory_iterator(data))
       if (entry.path().filename().string().starts_with("sessions.corrupt-")) aside.push_back(entry.path());
     const auto ids = stored_ids(data / "sessions.json");
-    std::printf("%s: session stored after %.1f s; %s, the list now holds %zu records\n", list.name, seconds,
+    std::printf("%s: session stored after %.1f s; %s, the list now holds %zu entries\n", list.name, seconds,
                 aside.empty() ? "the list was built on" : "the old list was set aside", ids.size());
     if (aside.empty()) {
-      EXPECT_FALSE(list.must_go_aside) << list.name << ": a list that cannot be written back was not set aside";
-      EXPECT_EQ(ids.size(), list.records + 1) << list.name;
+      EXPECT_FALSE(list.must_go_aside) << list.name << ": a list that cannot be read was not set aside";
+      EXPECT_EQ(ids.size(), list.entries + 1) << list.name;
+      if (list.keeps_bytes) {
+        // Built on as stored: the old bytes up to the last entry, then the new record.
+        const std::string kept = up_to_last_entry(list.text);
+        const std::string now = read_text(data / "sessions.json");
+        EXPECT_TRUE(now.compare(0, kept.size(), kept) == 0 && now.compare(kept.size(), 5, ",\n  {") == 0)
+            << list.name << ": the stored bytes were not kept; the list now begins " << now.substr(0, 80);
+      }
     } else {
+      EXPECT_TRUE(list.must_go_aside) << list.name << ": a list that can be read was set aside";
       ASSERT_EQ(aside.size(), 1u) << list.name;
       // Moved, not copied: the same file under another name, whatever its size.
       struct stat after {};
@@ -512,6 +539,8 @@ TEST(Faults, AListTooLargeOrTooDeepStillTakesTheNextSessionAndLosesNothing) {
     // The statistics and the autosave go out after the list: the next list's folder is cleared
     // only once the page has stopped writing into it.
     EXPECT_EQ(product.eval(kPrelude + kCountRequests + "return await waitFor(() => atRest(), 30000);"), true);
+    const json stats = json::parse(read_text(data / "stats.json"), nullptr, false);
+    EXPECT_EQ(stats.value("totalSessions", -1), static_cast<int>(list.records + 1)) << list.name;
   }
   product.command({{"cmd", "close"}});
   EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);

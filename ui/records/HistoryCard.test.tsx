@@ -146,6 +146,15 @@ describe('HistoryCard', () => {
     expect(cellOf(13).title).toBe('13: 120 words');
   });
 
+  test('words that are no whole count (1e308 twice, 2.5, -3, 2^53) count 0: no figure reads \u221e', () => {
+    const day = at(2024, 3, 13);
+    openCard(at(2024, 3, 14), [1e308, 1e308, 2.5, -3, 2 ** 53, 40].map((words) => session(day, words)));
+    expect(barWords()).toEqual(['', '', '', '', '', '40', '']);
+    expect(figures()).toEqual(['40words', '6sessions', '0days streak']);
+    showMonth();
+    expect(cellOf(13).title).toBe('13: 40 words');
+  });
+
   test.each([
     ['the United States', at(2024, 11, 3, 1, 30), at(2024, 11, 5, 1, 30)],
     ['Europe', at(2024, 10, 27, 2, 30), at(2024, 10, 29, 2, 30)],

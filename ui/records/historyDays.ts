@@ -1,7 +1,7 @@
 // The history card's calendar arithmetic. Days are local calendar days; "now" is handed in
 // so that the card can fix it once and tests can fix it anywhere.
 import { localDateKey } from './dateKey';
-import { finiteOr0, isRecord } from './streaks';
+import { countOr0, isRecord } from './streaks';
 
 /** What the card needs of a stored session: the local day it started on, and its words. */
 export interface HistorySession {
@@ -11,7 +11,7 @@ export interface HistorySession {
 
 /**
  * The stored list as the card counts it: entries that are no records are skipped, a start that
- * is no time gives no day, and words that are not a number count as 0.
+ * is no time gives no day, and words that are not a whole number count as 0.
  */
 export function historySessions(list: readonly unknown[]): HistorySession[] {
   const sessions: HistorySession[] = [];
@@ -19,7 +19,7 @@ export function historySessions(list: readonly unknown[]): HistorySession[] {
     if (!isRecord(entry)) continue;
     const instant = typeof entry.createdAt === 'string' ? Date.parse(entry.createdAt) : NaN;
     if (!Number.isFinite(instant)) continue;
-    sessions.push({ day: localDateKey(instant), wordCount: finiteOr0(entry.wordCount) });
+    sessions.push({ day: localDateKey(instant), wordCount: countOr0(entry.wordCount) });
   }
   return sessions;
 }

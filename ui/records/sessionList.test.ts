@@ -1,9 +1,10 @@
 import { expect, test } from 'vitest';
-import { appendToListBytes, sameBytes } from './sessionList';
+import { appendToListBytes, MAX_ENTRY_DEPTH, readListText, sameBytes } from './sessionList';
 import { local, sessionAt } from './testRecords';
 
 const encode = (text: string) => new TextEncoder().encode(text);
 const fileForm = (list: unknown[]) => JSON.stringify(list, null, 2);
+const nested = (depth: number) => '['.repeat(depth) + ']'.repeat(depth);
 
 // Lists of every shape a stored file can hold: empty, records, hand-edited entries of any kind.
 function randomEntry(seed: number): unknown {
@@ -30,6 +31,31 @@ test('appending to the bytes of a list gives exactly the file form of the longer
       expect(appended).toBe(fileForm([...list, ...records]));
     }
   }
+});
+
+test.each([
+  ['compact', '[1,{"a":[2]}]', '[1,{"a":[2]}'],
+  ['with space around its brackets', ' \r\n[ 1 , 2 ]\t\n', ' \r\n[ 1 , 2'],
+  ['empty, with space inside', '[ \n ]', '['],
+  ['behind a byte-order mark', '\uFEFF[true]', '\uFEFF[true'],
+  ['nested 10,000 deep', nested(10_000), nested(10_000).slice(0, -1)],
+])('a list %s keeps its bytes up to its last entry, and the records follow in the file form', (_name, stored, kept) => {
+  const record = sessionAt(local(2024, 3, 20));
+  const appended = new TextDecoder('utf-8', { ignoreBOM: true }).decode(appendToListBytes(encode(stored), [record]));
+  const separator = kept.endsWith('[') ? '' : ',';
+  expect(appended).toBe(`${kept}${separator}\n  ${fileForm([record]).slice(4, -2)}\n]`);
+});
+
+test.each([
+  ['parsed whole when no entry is too deep', `[1, ${nested(MAX_ENTRY_DEPTH)}]`, '2 entries, whole'],
+  ['parsed entry by entry, without the deep ones', `[1, ${nested(MAX_ENTRY_DEPTH + 1)}, "x"]`, '2 entries, some left out'],
+  ['null', 'null', 'none'],
+  ['no list', '{"a": 1}', 'other'],
+  ['not JSON', '[1', 'invalid'],
+])('a stored text %s', (_name, text, expected) => {
+  const read = readListText(text);
+  const found = read.kind === 'list' ? `${read.list.length} entries, ${read.whole ? 'whole' : 'some left out'}` : read.kind;
+  expect(found).toBe(expected);
 });
 
 test('nothing to add leaves the bytes as they are', () => {

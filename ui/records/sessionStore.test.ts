@@ -318,8 +318,8 @@ describe('a list that can be read but not built on', () => {
   const record = () => sessionAt(local(2024, 3, 20, 9));
   const stamp = () => new Date().toISOString().replace(/:/g, '-');
 
+  // A list nested too deep to use is kept and built on: see handEditedLists.test.ts.
   test.each([
-    ['nested 100,000 deep', () => '['.repeat(100_000) + ']'.repeat(100_000)],
     ['not a list', () => '{"sessions": []}'],
     ['not JSON', () => '[{"id": "2024-03-19_old"'],
   ])('%s: set aside byte for byte, and the new session starts a new list', async (_name, make) => {

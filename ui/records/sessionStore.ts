@@ -12,7 +12,10 @@ import { readCopyQuietly, removeCopyQuietly, writeCopyQuietly } from '../storage
 import { SESSIONS_PATH, STATS_BEHIND_KEY, STATS_PATH } from '../storage/paths';
 import { isTooLargeError, setAsideFile } from '../storage/fileStore';
 import { addRetryTask, retryLater, retrySettled, retryWhenWindowReturns } from '../storage/retry';
-import { appendToListBytes, forgetAbsorbedCopy, keysOf, readListForSave, setAsideCopy, type HeldList, type ListForSave } from './sessionList';
+import {
+  appendToListBytes, forgetAbsorbedCopy, keysOf, listFileForm, readListForSave, readUsableList, setAsideCopy,
+  type HeldList, type ListForSave,
+} from './sessionList';
 import { readStatsForSave, type StatsForSave } from './statsFile';
 import { computeStats, DEFAULT_STATS, type Stats } from './streaks';
 import { addUnsaved, adoptStoredUnsaved, forgetUnsaved, markSaveFailed, markSaved, sessionKey, unsavedSessions } from './unsavedSessions';
@@ -129,11 +132,11 @@ function newList(stored: Extract<ListForSave, { kind: 'list' }>, pending: readon
   const list = [...stored.list, ...fresh];
   const keys = new Set(base);
   for (const record of fresh) keys.add(sessionKey(record));
-  const bytes = stored.held ? appendToListBytes(stored.held.bytes, fresh) : encoder.encode(toFileForm(list));
+  const bytes = stored.held ? appendToListBytes(stored.held.bytes, fresh) : encoder.encode(listFileForm(list));
   return { list, bytes, keys };
 }
 
-/** The stored list cannot be built on (too large, or nested too deep to write): it goes aside. */
+/** The stored list cannot be built on (too large to write): it goes aside. */
 async function startOver(stored: Extract<ListForSave, { kind: 'list' }>, pending: readonly SessionRecord[], why: unknown): Promise<NewList> {
   console.warn('[sessions] the stored list cannot be written back; it is set aside and a new one begun:', why);
   if (stored.from === 'file') await setAsideFile(SESSIONS_PATH);
@@ -177,9 +180,9 @@ async function storeList(pending: readonly SessionRecord[]): Promise<void> {
   lastSaved = { list: next.list, stats: await recomputeStats(next.list, storedStats) };
 }
 
+/** The stored list without the entries nested too deep to use (never parsed); the content is not validated. */
 export async function getSessions(): Promise<SessionRecord[]> {
-  const list = await readJson<unknown>(SESSIONS_PATH);
-  return Array.isArray(list) ? (list as SessionRecord[]) : [];
+  return (await readUsableList()) as SessionRecord[];
 }
 
 export async function getStats(): Promise<Stats> {

@@ -1,5 +1,6 @@
 // Day boundaries depend on the machine's time zone. CI runs this folder (with session/ and
-// summary/) again under other zones: TZ=America/New_York (or Asia/Tokyo, Europe/Berlin, UTC)
+// summary/) again under other zones: TZ=America/New_York (or Asia/Tokyo, Europe/Berlin, UTC,
+// Pacific/Kiritimati, Pacific/Apia)
 //   npx vitest run ./records/ ./session/ ./summary/
 import { describe, expect, test } from 'vitest';
 import { computeStats, currentStreak, recordDays } from './streaks';
@@ -42,6 +43,35 @@ describe('the streak walk', () => {
     }
     expect(days).toHaveLength(255);
     expect(currentStreak(recordDays(days), local(2024, 11, 10, 23, 0))).toBe(255);
+  });
+
+  // Kiritimati went from 30 December 1994 straight to 1 January 1995, Apia from 29 December
+  // 2011 to the 31st: no local time lies on the skipped date.
+  const zone = Intl.DateTimeFormat().resolvedOptions().timeZone;
+  test.each([
+    ['Pacific/Kiritimati', '1994-12-31', local(1995, 1, 2, 20), 2],
+    ['Pacific/Apia', '2011-12-30', local(2012, 1, 1, 20), 2],
+  ])('%s skipped %s: there that date ends the streak; every date is looked up once', (skipping, skipped, now, after) => {
+    // A session at noon on every local day of the two weeks up to now.
+    const list = Array.from({ length: 14 }, (_, i) => sessionAt(new Date(now.getFullYear(), now.getMonth(), now.getDate() - i, 12)));
+    const days = recordDays(list);
+    const asked: string[] = [];
+    const lookups = {
+      has(day: string) {
+        asked.push(day);
+        if (asked.length > 30) throw new Error(`the walk does not end: ${asked.slice(-3).join(', ')}`);
+        return days.has(day);
+      },
+    };
+    const streak = currentStreak(lookups as unknown as ReadonlySet<string>, now);
+    expect(new Set(asked).size).toBe(asked.length);
+    if (zone === skipping) {
+      expect(days.has(skipped)).toBe(false);
+      expect(asked.at(-1)).toBe(skipped);
+      expect(streak).toBe(after);
+    } else {
+      expect(streak).toBe(days.size);
+    }
   });
 
   test('a record\u2019s day is the local date of its start', () => {

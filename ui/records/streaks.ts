@@ -1,5 +1,5 @@
 // Totals and day streaks, computed from the whole list at each save.
-import { localDateKey } from './dateKey';
+import { dateKey, localDateKey } from './dateKey';
 
 /** Key order is the order of stats.json. */
 export interface Stats {
@@ -31,8 +31,12 @@ function member(record: unknown, name: string): unknown {
   return isRecord(record) ? record[name] : undefined;
 }
 
-export function finiteOr0(value: unknown): number {
-  return typeof value === 'number' && Number.isFinite(value) ? value : 0;
+/**
+ * Counts (words, days) are whole numbers: anything else a hand edit leaves (text, 2.5, -3,
+ * 1e308, which would sum to Infinity and be stored as null) counts as 0.
+ */
+export function countOr0(value: unknown): number {
+  return Number.isSafeInteger(value) && (value as number) >= 0 ? (value as number) + 0 : 0;
 }
 
 /** A record's day is the local calendar day on which its session started. */
@@ -48,20 +52,23 @@ export function recordDays(list: readonly unknown[]): Set<string> {
 
 /** Consecutive days in the set, counted back from the local day of `now`; 0 when today is missing. */
 export function currentStreak(days: ReadonlySet<string>, now: Date): number {
-  // Noon exists on every local day, daylight-saving changes included, so stepping back a
-  // calendar day from it never skips or repeats a date.
-  const day = new Date(now.getFullYear(), now.getMonth(), now.getDate(), 12);
+  // Steps by calendar date, with no clock time and no time zone: a zone that skipped a date
+  // (Pacific/Apia left out 30 December 2011) has no local time on it, and a step back from
+  // the next day's noon would land on that next day again. A skipped date holds no record,
+  // so it ends the streak, and every step goes one date further back.
+  const date = new Date(0);
+  date.setUTCFullYear(now.getFullYear(), now.getMonth(), now.getDate());
   let streak = 0;
-  while (days.has(localDateKey(day))) {
+  while (days.has(dateKey(date.getUTCFullYear(), date.getUTCMonth(), date.getUTCDate()))) {
     streak += 1;
-    day.setDate(day.getDate() - 1);
+    date.setUTCDate(date.getUTCDate() - 1);
   }
   return streak;
 }
 
-/** The current streak of whatever stats.json held; anything but a number counts as 0. */
+/** The current streak of whatever stats.json held; anything but a whole number counts as 0. */
 export function currentStreakOf(stats: unknown): number {
-  return finiteOr0(member(stats, 'currentStreak'));
+  return countOr0(member(stats, 'currentStreak'));
 }
 
 /** `stored` is whatever stats.json held (or null); only its longest streak is carried over. */
@@ -71,9 +78,9 @@ export function computeStats(list: readonly unknown[], stored: unknown, now: Dat
   const streak = currentStreak(recordDays(records), now);
   return {
     totalSessions: records.length,
-    totalWords: records.reduce<number>((sum, record) => sum + finiteOr0(member(record, 'wordCount')), 0),
+    totalWords: records.reduce<number>((sum, record) => sum + countOr0(member(record, 'wordCount')), 0),
     currentStreak: streak,
-    longestStreak: Math.max(finiteOr0(member(stored, 'longestStreak')), streak),
+    longestStreak: Math.max(countOr0(member(stored, 'longestStreak')), streak),
     lastSessionDate: typeof last === 'string' ? last.slice(0, 10) : null,
   };
 }
