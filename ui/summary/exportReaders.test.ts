@@ -1,9 +1,12 @@
 // Real readers of the exported files: LibreOffice opens the .docx (and must find the text, the
-// heading and the line breaks in it), and the pages it prints are kept for a look.
-import { execFileSync } from 'node:child_process';
+// heading and the line breaks in it), and the pages it prints are kept for a look. LibreOffice
+// runs without blocking the test's worker: a loaded machine takes it a minute, and a worker that
+// cannot answer its runner for that long fails the whole run.
+import { execFile, execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { buildDocxDocument, buildDocxParagraphs, packDocx } from './exportDocx';
 import { parseBody } from './exportFile';
@@ -15,11 +18,13 @@ const BODY = '<h2>Chapter one</h2><p>First <strong>bold</strong> and <em>italic<
 
 let dir: string;
 
-function convert(to: string, outExt: string): string {
-  execFileSync(SOFFICE, [
+const run = promisify(execFile);
+
+async function convert(to: string, outExt: string): Promise<string> {
+  await run(SOFFICE, [
     `-env:UserInstallation=file://${join(dir, 'profile')}`,
     '--headless', '--convert-to', to, '--outdir', dir, join(dir, 'export.docx'),
-  ], { stdio: 'pipe', timeout: 120_000 });
+  ], { timeout: 120_000 });
   return join(dir, `export.${outExt}`);
 }
 
@@ -38,8 +43,8 @@ describe.skipIf(!existsSync(SOFFICE))('LibreOffice reads the .docx', () => {
     rmSync(dir, { recursive: true, force: true });
   });
 
-  test('as text: every word, each line of the code and both sides of the break', () => {
-    const text = readFileSync(convert('txt:Text', 'txt'), 'utf8').replace(/^\uFEFF/, '');
+  test('as text: every word, each line of the code and both sides of the break', async () => {
+    const text = readFileSync(await convert('txt:Text', 'txt'), 'utf8').replace(/^\uFEFF/, '');
     expect(text.split(/\r?\n/).filter((line) => line !== '')).toEqual([
       'Reader check',
       '1234 words · 25:00 · pressure',
@@ -53,13 +58,13 @@ describe.skipIf(!existsSync(SOFFICE))('LibreOffice reads the .docx', () => {
     ]);
   }, 120_000);
 
-  test('as a page: one A4 page whose headings are headings and whose break is a break', () => {
-    const pdf = convert('pdf', 'pdf');
-    const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
+  test('as a page: one A4 page whose headings are headings and whose break is a break', async () => {
+    const pdf = await convert('pdf', 'pdf');
+    const { stdout: info } = await run('pdfinfo', [pdf], { encoding: 'utf8' });
     expect(info).toMatch(/Pages:\s+1\n/);
     expect(info).toMatch(/Page size:\s+595\.\d+ x 841\.\d+ pts \(A4\)/);
     // The HTML writer wraps its lines; only the element structure matters here.
-    const html = readFileSync(convert('html', 'html'), 'utf8').replace(/\s+/g, ' ');
+    const html = readFileSync(await convert('html', 'html'), 'utf8').replace(/\s+/g, ' ');
     expect(html).toMatch(/<h1[^>]*> ?Reader check<\/h1>/);
     expect(html).toMatch(/<h2[^>]*> ?Chapter one<\/h2>/);
     expect(html).toMatch(/<b>bold<\/b>/);
