@@ -38,6 +38,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace qs;
 using fuzzing::LinkTree;
 using nlohmann::json;

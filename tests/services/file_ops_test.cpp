@@ -13,11 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "driver/test_files.h"
 #include "services/fs/file_ops.h"
@@ -405,6 +407,30 @@ TEST(Sweep, RemovesOnlyTheTemporariesNoRunningWriteHolds) {
   // Once its writer is gone, the held one is a leftover like any other.
   EXPECT_EQ(sweep_temporaries(tree.scope(), started, 4, skip), 1u);
   EXPECT_FALSE(stdfs::exists(d / ".qs-00000000000000aa.tmp"));
+}
+
+// Another instance's sweep, however late its start, meets a write under way: it must leave its
+// temporary, or the write's rename finds nothing to rename.
+TEST(Sweep, NeverTakesTheTemporaryOfAWriteUnderWay) {
+  Tree tree;
+  const std::vector<std::uint8_t> large(64u << 20, 'v');
+  std::atomic<bool> writing{true};
+  std::atomic<std::size_t> removed{0}, sweeps{0};
+  std::thread sweeper([&] {
+    const auto later = std::chrono::system_clock::now() + std::chrono::hours(1);
+    while (writing) {
+      removed += sweep_temporaries(tree.scope(), later, 4, {});
+      ++sweeps;
+    }
+  });
+  std::optional<Error> error;
+  for (int i = 0; i < 4 && !error; ++i) error = write_whole_file(tree.at("d/large.json"), large, true, false);
+  writing = false;
+  sweeper.join();
+  EXPECT_FALSE(error) << error->text;
+  EXPECT_EQ(removed, 0u);
+  EXPECT_GT(sweeps, 4u) << "the sweeps did not run beside the writes";
+  EXPECT_EQ(stdfs::file_size(tree.scope() / "d/large.json"), large.size());
 }
 
 }  // namespace
