@@ -11,5 +11,8 @@ cmake --build build-fuzz --target fuzz_request fuzz_hex_color fuzz_file_scope fu
 for target in fuzz/fuzz_request fuzz/fuzz_hex_color fuzz/fuzz_file_scope fuzz/fuzz_router_files access/fuzz_glob; do
   corpus=build-fuzz/corpus/$(basename "$target")
   mkdir -p "$corpus"
-  "build-fuzz/tests/$target" -max_total_time="$seconds" -max_len=1024 -print_final_stats=1 "$corpus"
+  extra=()
+  # Every input of this one works on the disk: long inputs at once rather than grown slowly.
+  [ "$(basename "$target")" = fuzz_router_files ] && extra=(-len_control=0)
+  "build-fuzz/tests/$target" -max_total_time="$seconds" -max_len=1024 "${extra[@]}" -print_final_stats=1 "$corpus"
 done

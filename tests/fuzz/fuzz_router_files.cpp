@@ -9,8 +9,9 @@
 //
 // Input: requests separated by 0xFF, at most 16: a command byte, a base-folder byte, a byte of
 // flags, a body-size byte, then the path's tokens as in link_tree.h (a rename's two paths
-// separated by 0xFE).
-//   fuzz_router_files -max_total_time=60 -max_len=1024
+// separated by 0xFE). Each input does real work on the disk, so few run per second; the length
+// limit goes to its maximum at once, or the first minutes would send one request at a time.
+//   fuzz_router_files -max_total_time=60 -max_len=1024 -len_control=0
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/file.h>
@@ -210,11 +211,12 @@ Sent make_request(const World& w, std::string_view op, std::size_t index, Answer
   static const char* kCommands[] = {"plugin:fs|read_text_file", "plugin:fs|write_text_file", "plugin:fs|write_file",
                                     "plugin:fs|mkdir", "plugin:fs|rename", "plugin:fs|write_text_file",
                                     "plugin:fs|remove", "plugin:fs|scope-app-index"};
-  static const std::size_t kLengths[] = {0, 1, 7, 300, 4096, 65536, 3, 1u << 20};
+  static const std::size_t kLengths[] = {0, 1, 7, 300, 4096, 65536, 3, 256u << 10};
   const std::string command = kCommands[static_cast<unsigned char>(op[0]) % 8];
   const auto base = base_from(static_cast<unsigned char>(op[1]));
   const auto flags = static_cast<unsigned char>(op[2]);
-  const std::size_t length = kLengths[static_cast<unsigned char>(op[3]) % 8];
+  // The same content as a JSON array of numbers is several times larger: kept short.
+  const std::size_t length = std::min<std::size_t>(kLengths[static_cast<unsigned char>(op[3]) % 8], flags & 1 ? 4096 : SIZE_MAX);
   const std::string_view rest = op.substr(4);
 
   Sent sent;

@@ -410,16 +410,17 @@ TEST(Sweep, RemovesOnlyTheTemporariesNoRunningWriteHolds) {
 }
 
 // Another instance's sweep, however late its start, meets a write under way: it must leave its
-// temporary, or the write's rename finds nothing to rename.
+// temporary, or the write's rename finds nothing to rename. (One caught in the moment between
+// its making and its lock may go; the write then makes another.)
 TEST(Sweep, NeverTakesTheTemporaryOfAWriteUnderWay) {
   Tree tree;
   const std::vector<std::uint8_t> large(64u << 20, 'v');
   std::atomic<bool> writing{true};
-  std::atomic<std::size_t> removed{0}, sweeps{0};
+  std::atomic<std::size_t> sweeps{0};
   std::thread sweeper([&] {
     const auto later = std::chrono::system_clock::now() + std::chrono::hours(1);
     while (writing) {
-      removed += sweep_temporaries(tree.scope(), later, 4, {});
+      (void)sweep_temporaries(tree.scope(), later, 4, {});
       ++sweeps;
     }
   });
@@ -428,7 +429,6 @@ TEST(Sweep, NeverTakesTheTemporaryOfAWriteUnderWay) {
   writing = false;
   sweeper.join();
   EXPECT_FALSE(error) << error->text;
-  EXPECT_EQ(removed, 0u);
   EXPECT_GT(sweeps, 4u) << "the sweeps did not run beside the writes";
   EXPECT_EQ(stdfs::file_size(tree.scope() / "d/large.json"), large.size());
 }

@@ -1,7 +1,9 @@
 // The temporary files of atomic writes: named ".qs-" + 16 hex digits + ".tmp" beside the file they
 // replace, and locked (flock) by their writer until they have their final name, so that the
 // start-up sweep of any instance, with any data folder, tells a write under way from one cut
-// short: only the second leaves an unlocked temporary behind.
+// short: only the second leaves an unlocked temporary behind. A sweep removes a temporary only
+// while it holds its lock, and a writer writes into one only once it holds the lock and finds its
+// temporary still under its name.
 #pragma once
 
 #include <sys/types.h>
