@@ -162,7 +162,7 @@ Tally run_lane(const fs::path& root, int trials, unsigned seed, const Layout& la
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 400)(random)));
     if (layout.folder_takes_no_new_file) {
       try {
-        tally.shown_saved += product.eval("return window.shownSaved;", std::chrono::seconds(3)).get<int>();
+        tally.shown_saved += product.eval("return window.shownSaved;", std::chrono::seconds(1)).get<int>();
       } catch (const std::exception&) {
         // A page too busy to answer at once: the kill falls all the same, and the next trial looks again.
       }

@@ -52,7 +52,9 @@ void Fd::reset() {
   fd_ = -1;
 }
 
-std::string os_error(int error) { return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"; }
+std::string os_error(int error) {
+  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+}
 
 Error failure(std::string_view operation, const std::filesystem::path& shown, int error) {
   return failure(operation, shown, os_error(error));

@@ -48,13 +48,15 @@ struct Sweep {
 };
 
 bool older_than(const struct stat& info, std::chrono::system_clock::time_point before) {
-  const auto changed = std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-      std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+  const auto since_epoch = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+  const auto changed = std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(since_epoch));
   return changed < before;
 }
 
 // Removes the temporary unless a write holds it. The lock is taken on what the name stands for
-// and kept while the name goes, so a write that locked it meanwhile is never cut short.
+// and kept while the name goes: a writer that waited for it meanwhile finds the name gone and
+// makes another temporary.
 bool remove_if_left_behind(int dir, const char* name, const Sweep& sweep) {
   struct stat seen {};
   if (::fstatat(dir, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) return false;
@@ -70,8 +72,8 @@ bool remove_if_left_behind(int dir, const char* name, const Sweep& sweep) {
 
 void sweep_folder(int dir, int depth, Sweep& sweep) {
   struct stat info {};
-  if (::fstat(dir, &info) != 0 || sweep.skip.contains(identity_of(info)) || !sweep.seen.insert(identity_of(info)).second)
-    return;
+  if (::fstat(dir, &info) != 0 || sweep.skip.contains(identity_of(info))) return;
+  if (!sweep.seen.insert(identity_of(info)).second) return;
   const int listed = ::dup(dir);
   DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
   if (!entries) {
@@ -117,7 +119,8 @@ bool is_temporary_name(std::string_view name) {
   if (name.size() != kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size()) return false;
   if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;
   const auto digits = name.substr(kTemporaryPrefix.size(), kTemporaryDigits);
-  return std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::size_t sweep_temporaries(const std::filesystem::path& folder, std::chrono::system_clock::time_point before,
