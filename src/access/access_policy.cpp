@@ -7,11 +7,10 @@
 namespace qs::access {
 namespace {
 
-// Requested paths are compared as written (the file service then opens them below the folder
-// that admits them, following no link), so the folders are taken as the system names them.
+// Requested paths are compared by their text, lexically normal, and so are the folders.
 std::filesystem::path folder(const core::AppFolders& folders, core::BaseDirectory dir) {
   const auto base = folders.base(dir);
-  return base ? base->lexically_normal() : std::filesystem::path();
+  return base ? *base : std::filesystem::path();
 }
 
 // The admitting entries point into the rules, which every gate keeps alive.
@@ -57,11 +56,8 @@ class RulesFileScope final : public core::FileScopeGate {
                                  folder(folders, core::BaseDirectory::AppLog)},
                runtime_) {}
 
-  std::optional<std::filesystem::path> root_for(const std::filesystem::path& path,
-                                                const core::Admission* admission) const override {
-    auto root = files_.root_for(path, entries_of(admission));
-    if (!root) return std::nullopt;
-    return std::filesystem::path(std::move(*root));
+  bool admits(const std::filesystem::path& path, const core::Admission* admission) const override {
+    return files_.admits(path, entries_of(admission));
   }
   void allow_file(const std::filesystem::path& path) override { runtime_.allow_file(path); }
   void allow_directory(const std::filesystem::path& path, bool recursive) override {

@@ -31,10 +31,9 @@ CompiledPathScope compile_global(const AccessRules& rules, const FolderMap& fold
 FileAccess::FileAccess(const AccessRules& rules, FolderMap folders, const RuntimeFileScope& runtime)
     : rules_(rules), folders_(std::move(folders)), runtime_(runtime), global_(compile_global(rules_, folders_)) {}
 
-std::optional<std::string> FileAccess::root_for(const std::filesystem::path& path,
-                                                std::span<const RuleEntry* const> admitting) const {
+bool FileAccess::admits(const std::filesystem::path& path, std::span<const RuleEntry* const> admitting) const {
   const std::string p = without_trailing_separator(path.native());
-  if (!is_plain_absolute(p)) return std::nullopt;
+  if (!is_plain_absolute(p)) return false;
 
   std::vector<CompiledPathScope> command_scopes;
   for (const RuleEntry* entry : admitting) {
@@ -45,15 +44,9 @@ std::optional<std::string> FileAccess::root_for(const std::filesystem::path& pat
 
   bool forbidden = runtime_.is_forbidden(p) || global_.forbids(p);
   for (const auto& scope : command_scopes) forbidden = forbidden || scope.forbids(p);
-  if (forbidden) return std::nullopt;
-
-  std::optional<std::string> best = runtime_.allowing_root(p);
-  const auto keep_deeper = [&best](std::optional<std::string> root) {
-    if (root && (!best || root->size() > best->size())) best = std::move(root);
-  };
-  keep_deeper(global_.allowing_root(p));
-  for (const auto& scope : command_scopes) keep_deeper(scope.allowing_root(p));
-  return best;
+  if (forbidden) return false;
+  if (runtime_.is_allowed(p) || global_.allows(p)) return true;
+  return std::any_of(command_scopes.begin(), command_scopes.end(), [&](const auto& scope) { return scope.allows(p); });
 }
 
 std::string forbidden_path_text(std::string_view path) { return "forbidden path: " + std::string(path); }

@@ -28,14 +28,7 @@ class FileAccess {
   /// Keeps references to `rules` and `runtime`, which must outlive it.
   FileAccess(const AccessRules& rules, FolderMap folders, const RuntimeFileScope& runtime);
 
-  [[nodiscard]] bool admits(const std::filesystem::path& path,
-                            std::span<const RuleEntry* const> admitting = {}) const {
-    return root_for(path, admitting).has_value();
-  }
-  /// For an admitted path, the folder below which the file service opens it: the deepest root
-  /// folder of the patterns that admit it (Glob::root_folder). Nothing when the path is refused.
-  [[nodiscard]] std::optional<std::string> root_for(const std::filesystem::path& path,
-                                                    std::span<const RuleEntry* const> admitting = {}) const;
+  [[nodiscard]] bool admits(const std::filesystem::path& path, std::span<const RuleEntry* const> admitting = {}) const;
   [[nodiscard]] const FolderMap& folders() const noexcept { return folders_; }
 
  private:

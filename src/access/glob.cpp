@@ -150,17 +150,6 @@ bool Glob::matches(std::string_view s) const {
   return cur[n] != 0;
 }
 
-std::string Glob::root_folder() const {
-  std::string literal;
-  for (const Token& t : tokens_) {
-    if (t.kind != Kind::Literal) break;
-    literal += t.ch;
-  }
-  const auto slash = literal.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : literal.substr(0, slash);
-}
-
 std::string escape_glob(std::string_view literal) {
   std::string out;
   out.reserve(literal.size());

@@ -37,10 +37,6 @@ class Glob {
 
   [[nodiscard]] bool matches(std::string_view text) const;
   [[nodiscard]] const std::string& pattern() const noexcept { return pattern_; }
-  /// In path mode, the deepest folder that holds everything the pattern matches: its literal
-  /// start up to the last "/" ("/d/app/**" and "/d/app/*" give "/d/app", the exact "/d/a.txt"
-  /// gives "/d", "/d/x*" gives "/d"). A matched path lies strictly below it.
-  [[nodiscard]] std::string root_folder() const;
   [[nodiscard]] GlobMode mode() const noexcept { return mode_; }
 
  private:

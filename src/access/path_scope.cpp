@@ -72,18 +72,6 @@ CompiledPathScope::CompiledPathScope(const PathPatterns& patterns, const FolderM
 
 bool CompiledPathScope::allows(std::string_view path) const { return any_matches(allow_, path); }
 
-std::optional<std::string> CompiledPathScope::allowing_root(std::string_view path) const {
-  std::optional<std::string> best;
-  for (const auto& glob : allow_) deepest_root(glob, path, best);
-  return best;
-}
-
-void deepest_root(const Glob& pattern, std::string_view path, std::optional<std::string>& best) {
-  if (!pattern.matches(path)) return;
-  std::string root = pattern.root_folder();
-  if (root.empty()) return;  // a pattern that is not absolute opens nothing
-  if (!best || root.size() > best->size()) best = std::move(root);
-}
 bool CompiledPathScope::forbids(std::string_view path) const { return any_matches(deny_, path); }
 
 }  // namespace qs::access

@@ -50,15 +50,10 @@ class CompiledPathScope {
 
   [[nodiscard]] bool allows(std::string_view path) const;
   [[nodiscard]] bool forbids(std::string_view path) const;
-  /// The deepest root folder among the allowing patterns that match `path`; nothing when none does.
-  [[nodiscard]] std::optional<std::string> allowing_root(std::string_view path) const;
 
  private:
   std::vector<Glob> allow_;
   std::vector<Glob> deny_;
 };
-
-/// The deepest root folder among the patterns that match `path`, merged into `best`.
-void deepest_root(const Glob& pattern, std::string_view path, std::optional<std::string>& best);
 
 }  // namespace qs::access

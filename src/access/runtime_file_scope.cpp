@@ -60,14 +60,6 @@ bool RuntimeFileScope::is_forbidden(std::string_view path) const {
   return any_matches(forbidden_, p);
 }
 
-std::optional<std::string> RuntimeFileScope::allowing_root(std::string_view path) const {
-  const std::string p = without_trailing_separator(path);
-  std::optional<std::string> best;
-  std::lock_guard lock(mutex_);
-  for (const auto& [text, glob] : allowed_) deepest_root(glob, p, best);
-  return best;
-}
-
 RuntimeFileScope::ListenerId RuntimeFileScope::listen(Listener listener) {
   std::lock_guard lock(mutex_);
   listeners_.emplace(next_listener_, std::move(listener));

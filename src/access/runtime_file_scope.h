@@ -37,8 +37,6 @@ class RuntimeFileScope {
   /// `path` absolute and normalised, as the file service hands it to the check.
   [[nodiscard]] bool is_allowed(std::string_view path) const;
   [[nodiscard]] bool is_forbidden(std::string_view path) const;
-  /// The deepest root folder among the grants that admit `path` (see Glob::root_folder).
-  [[nodiscard]] std::optional<std::string> allowing_root(std::string_view path) const;
 
   /// Every grant is announced, after it took effect, on the thread that made it; a pattern that
   /// was already present changes nothing but is announced all the same.

@@ -6,7 +6,26 @@ namespace qs::core {
 
 using platform::KnownFolder;
 
+namespace {
+
+// The file scope compares the paths the page names by their text, so a folder named with "." or
+// ".." components (XDG_DATA_HOME=/home/u/sub/../.local/share) must be spelled as the requested
+// paths below it are: both lexically normal, and without a trailing separator.
+std::filesystem::path plain(const std::filesystem::path& folder) {
+  std::string text = folder.lexically_normal().native();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> AppFolders::base(int code) const {
+  const auto folder = resolve(code);
+  if (!folder) return std::nullopt;
+  return plain(*folder);
+}
+
+std::optional<std::filesystem::path> AppFolders::resolve(int code) const {
   const auto under = [this](KnownFolder kind) -> std::optional<std::filesystem::path> {
     auto root = platform::known_folder(kind);
     if (!root) return std::nullopt;

@@ -14,8 +14,8 @@ class AppFolders {
  public:
   explicit AppFolders(std::string identifier) : identifier_(std::move(identifier)) {}
 
-  /// The folder for a base-folder code; nothing for an unknown code or when the system cannot
-  /// name the user's folders.
+  /// The folder for a base-folder code, lexically normal; nothing for an unknown code or when
+  /// the system cannot name the user's folders.
   [[nodiscard]] std::optional<std::filesystem::path> base(int code) const;
   [[nodiscard]] std::optional<std::filesystem::path> base(BaseDirectory dir) const {
     return base(static_cast<int>(dir));
@@ -25,6 +25,8 @@ class AppFolders {
   [[nodiscard]] std::optional<std::filesystem::path> web_view_cache() const;
 
  private:
+  [[nodiscard]] std::optional<std::filesystem::path> resolve(int code) const;
+
   std::string identifier_;
 };
 

@@ -33,11 +33,10 @@ class RequestGate {
 class FileScopeGate {
  public:
   virtual ~FileScopeGate() = default;
-  /// For an absolute, normalised path that a file command so admitted may touch, the folder
-  /// below which the command opens it (the deepest root of the grants that admit it), so that
-  /// nothing on the way from there may be a link; nothing when the path is refused.
-  [[nodiscard]] virtual std::optional<std::filesystem::path> root_for(const std::filesystem::path& path,
-                                                                      const Admission* admission) const = 0;
+  /// Whether a file command so admitted may touch this absolute, lexically normal path. The path
+  /// is judged by its text, as the page named it: links that stand inside the granted folders
+  /// are the writer's own layout, and the command follows them as a plain open would.
+  [[nodiscard]] virtual bool admits(const std::filesystem::path& path, const Admission* admission) const = 0;
   /// Grants for the rest of the run: exactly one file, or a folder (recursively or not).
   virtual void allow_file(const std::filesystem::path& path) = 0;
   virtual void allow_directory(const std::filesystem::path& path, bool recursive) = 0;

@@ -160,26 +160,27 @@ TEST(FileAccess, CommandScopesOfTheAdmittingEntriesCount) {
   EXPECT_FALSE(files.admits("/shared/x", d.entries));
 }
 
-// The service opens an admitted path below the root of the grant that admits it, so that no
-// link on the way from there can lead elsewhere.
-TEST(FileAccess, AnAdmittedPathComesWithTheDeepestRootOfItsGrants) {
+// The rule scope and the runtime grants together, each path judged by its text.
+TEST(FileAccess, APathIsAdmittedByTheRulesOrByAGrant) {
   RuntimeFileScope runtime;
   runtime.allow_file(home + "/Documents/story.docx");
   runtime.allow_directory(home + "/dropped", true);
   runtime.allow_directory(data + "/quillstreak/drop", false);
   const FileAccess files(*built(), linux_folders(), runtime);
-  const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {data + "/quillstreak/settings.json", data},
-      {data, home + "/.local/share"},
-      {data + "/logs/x.log", data + "/logs"},
-      {home + "/Documents/story.docx", home + "/Documents"},
-      {home + "/dropped/a/b.txt", home + "/dropped"},
-      {home + "/dropped", home},
-      {data + "/quillstreak/drop/x", data + "/quillstreak/drop"},
-      {home + "/Documents/other.docx", std::nullopt},
-      {"/etc/passwd", std::nullopt},
+  const std::pair<std::string, bool> cases[] = {
+      {data + "/quillstreak/settings.json", true},
+      {data, true},
+      {data + "/logs/x.log", true},
+      {home + "/Documents/story.docx", true},
+      {home + "/dropped/a/b.txt", true},
+      {home + "/dropped", true},
+      {data + "/quillstreak/drop/x", true},
+      {home + "/Documents/other.docx", false},
+      {home + "/Documents", false},
+      {home + "/.local/share", false},
+      {"/etc/passwd", false},
   };
-  for (const auto& [path, root] : cases) EXPECT_EQ(files.root_for(path), root) << path;
+  for (const auto& [path, admitted] : cases) EXPECT_EQ(files.admits(path), admitted) << path;
 }
 
 TEST(FileAccess, AForbiddenFolderBelowAnAllowedOneStaysForbidden) {

@@ -92,18 +92,5 @@ TEST(Glob, EscapedTextMatchesExactlyItself) {
   EXPECT_FALSE(Glob::compile(escape_glob("/home/u/a[1].txt"), GlobMode::Path)->matches("/home/u/a1.txt"));
 }
 
-TEST(Glob, TheRootFolderHoldsEverythingThePatternMatches) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"/d/app/**", "/d/app"}, {"/d/app/*", "/d/app"}, {"/d/app", "/d"},   {"/d/a\\[1\\].txt", "/d"},
-      {"/d/x*/y", "/d"},       {"/x", "/"},            {"/**", "/"},       {"rel/**", "rel"},
-      {"**", ""},              {"*.txt", ""},
-  };
-  for (const auto& [pattern, root] : cases) {
-    const auto glob = Glob::compile(pattern, GlobMode::Path);
-    ASSERT_TRUE(glob) << pattern;
-    EXPECT_EQ(glob->root_folder(), root) << pattern;
-  }
-}
-
 }  // namespace
 }  // namespace qs::access

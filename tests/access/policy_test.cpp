@@ -25,9 +25,9 @@ TEST(Policy, TheAdmissionCarriesTheCommandScopeToTheFileGate) {
   const auto admitted = gate->check("plugin:demo|read", kFromMain);
   ASSERT_TRUE(admitted);
   ASSERT_TRUE(*admitted);
-  EXPECT_EQ(files->root_for("/box/a/b", admitted->get()), std::filesystem::path("/box"));
-  EXPECT_FALSE(files->root_for("/box/secret", admitted->get()));
-  EXPECT_FALSE(files->root_for("/box/a/b", nullptr));
+  EXPECT_TRUE(files->admits("/box/a/b", admitted->get()));
+  EXPECT_FALSE(files->admits("/box/secret", admitted->get()));
+  EXPECT_FALSE(files->admits("/box/a/b", nullptr));
 }
 
 TEST(Policy, ARefusalIsTheRulesText) {

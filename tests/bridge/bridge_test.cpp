@@ -158,16 +158,19 @@ TEST_F(Bridge, ARequestWithoutTheKeyIsNotExecuted) {
   EXPECT_FALSE(fs::exists(target));
 }
 
-TEST_F(Bridge, SymlinkInsideTheDataFolderCannotLeadOutside) {
+// A link in the data folder is the writer's own (the page can make none): it is followed, while
+// the same folder named by its own path stays outside the scope.
+TEST_F(Bridge, ALinkTheWriterPlacedInTheDataFolderIsFollowed) {
   run(call("plugin:fs|mkdir", kMkdir));
-  const fs::path outside = testing::test_home() / "outside";
+  const fs::path outside = testing::test_home() / "sync";
   fs::create_directories(outside);
-  fs::remove(host->app_data() / "quillstreak/escape");
-  fs::create_directory_symlink(outside, host->app_data() / "quillstreak/escape");
-  const json answer = run(raw_write("plugin:fs|write_text_file", "quillstreak/escape/stolen.txt", "x"));
-  EXPECT_EQ(answer["ok"], false);
-  EXPECT_NE(answer["error"].get<std::string>().find("forbidden path: "), std::string::npos) << answer;
-  EXPECT_FALSE(fs::exists(outside / "stolen.txt"));
+  fs::remove(host->app_data() / "quillstreak/synced");
+  fs::create_directory_symlink(outside, host->app_data() / "quillstreak/synced");
+  EXPECT_EQ(run(raw_write("plugin:fs|write_text_file", "quillstreak/synced/notes.txt", "x")),
+            (json{{"ok", true}, {"value", nullptr}}));
+  EXPECT_EQ(testing::read_text(outside / "notes.txt"), "x");
+  EXPECT_EQ(run(call("plugin:fs|read_text_file", R"({ path: ")" + (outside / "notes.txt").string() + R"(" })")),
+            (json{{"ok", false}, {"error", "forbidden path: " + (outside / "notes.txt").string()}}));
 }
 
 TEST_F(Bridge, CancelledSaveDialogAnswersNull) {

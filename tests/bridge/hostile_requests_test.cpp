@@ -16,7 +16,6 @@
 #include "harness/host_harness.h"
 #include "platform/gtk/backend_gtk.h"
 #include "core/folders.h"
-#include "services/fs/beneath.h"
 
 namespace qs {
 namespace {
@@ -55,6 +54,8 @@ class Hostile : public ::testing::Test {
     write_text(q / "huge.json", "");
     fs::resize_file(q / "huge.json", std::uintmax_t{1} << 40);
     fs::create_directory_symlink(q, testing::test_home() / "outer_link");
+    // From one folder up it would lead to {D}/../secret.json.
+    fs::create_symlink("../secret.json", q / "relative.json");
   }
   static void TearDownTestSuite() {
     delete host;
@@ -121,23 +122,14 @@ const std::string kHugeUrl = "'https://example.com/' + 'x'.repeat(100 * 1024)";
 INSTANTIATE_TEST_SUITE_P(
     Attacks, HostileTable,
     ::testing::Values(
-        // Links and names that lead outside.
-        Attack{"AppendThroughADanglingLink",
-               raw_write("plugin:fs|write_text_file", "quillstreak/dangling.txt", "x", R"({"baseDir":14,"append":true})"),
-               "forbidden path: {Q}/dangling.txt"},
-        Attack{"ReadThroughAHardLink", call("plugin:fs|read_text_file", R"({ path: "quillstreak/hard.json", options: { baseDir: 14 } })"),
-               "failed to open file at path: {Q}/hard.json with error: the file has more than one name (a hard link)"},
-        Attack{"AppendThroughAHardLink",
-               raw_write("plugin:fs|write_text_file", "quillstreak/hard.json", "x", R"({"baseDir":14,"append":true})"),
-               "failed to open file at path: {Q}/hard.json with error: the file has more than one name (a hard link)"},
-        Attack{"ReplaceThroughAHardLink", raw_write("plugin:fs|write_text_file", "quillstreak/hard.json", "x"),
-               "failed to open file at path: {Q}/hard.json with error: the file has more than one name (a hard link)"},
-        Attack{"WriteThroughAFolderLink", raw_write("plugin:fs|write_text_file", "quillstreak/escape/stolen.txt", "x"),
-               "forbidden path: {Q}/escape/stolen.txt"},
-        Attack{"ReadThroughAFolderLink", call("plugin:fs|read_text_file", R"({ path: "quillstreak/escape/secret.json", options: { baseDir: 14 } })"),
-               "forbidden path: {Q}/escape/secret.json"},
-        Attack{"MkdirThroughAFolderLink", call("plugin:fs|mkdir", R"({ path: "quillstreak/escape/made", options: { baseDir: 14, recursive: true } })"),
-               "forbidden path: {Q}/escape/made"},
+        // Names that lead outside by their text. (Links the writer placed inside the scope are the
+        // writer's own layout and are followed; the page can make none.)
+        Attack{"ALinksTargetNamedByItsOwnPath", call("plugin:fs|read_text_file", R"({ path: "{H}/outside/secret.json" })"),
+               "forbidden path: {H}/outside/secret.json"},
+        Attack{"BackOutOfAFolderLink", call("plugin:fs|read_text_file", R"({ path: "quillstreak/escape/../../../secret.json", options: { baseDir: 14 } })"),
+               "cannot traverse directory, rewrite the path without the use of `../`"},
+        Attack{"ARelativeLinkMovedToAnotherFolder", call("plugin:fs|rename", R"({ oldPath: "quillstreak/relative.json", newPath: "relative.json", options: { oldPathBaseDir: 14, newPathBaseDir: 14 } })"),
+               "failed to rename file at path: {Q}/relative.json to path: {D}/relative.json with error: a link whose target is relative cannot move to another folder"},
         Attack{"AbsolutePathOutsideWhoseLinkPointsInside",
                call("plugin:fs|read_text_file", R"({ path: "{H}/outer_link/secret.json" })"),
                "forbidden path: {H}/outer_link/secret.json"},
@@ -182,8 +174,6 @@ INSTANTIATE_TEST_SUITE_P(
                "failed to rename file at path: {Q}/a.json to path: {Q}/secret.json with error: the new path already exists"},
         Attack{"RenameOutOfTheScope", call("plugin:fs|rename", R"({ oldPath: "quillstreak/a.json", newPath: "{H}/outside/a.json", options: { oldPathBaseDir: 14 } })"),
                "forbidden path: {H}/outside/a.json"},
-        Attack{"RenameThroughAFolderLink", call("plugin:fs|rename", R"({ oldPath: "quillstreak/a.json", newPath: "quillstreak/escape/a.json", options: { oldPathBaseDir: 14, newPathBaseDir: 14 } })"),
-               "forbidden path: {Q}/escape/a.json"},
         Attack{"RenameAFolder", call("plugin:fs|rename", R"({ oldPath: "quillstreak", newPath: "elsewhere", options: { oldPathBaseDir: 14, newPathBaseDir: 14 } })"),
                "failed to rename file at path: {Q} to path: {D}/elsewhere with error: Is a directory (os error 21)"},
         // Files that are not what a stored file should be.
@@ -282,72 +272,95 @@ TEST_F(Hostile, RequestsWithoutTheKeyAreLoggedSparingly) {
   EXPECT_EQ(logged.find("\r"), std::string::npos) << "a line break from the page reached the log";
 }
 
-// A folder of the scope is swapped for a link to a folder outside, over and over, while the page
-// writes and reads below it: every request either lands inside or is refused.
-TEST_F(Hostile, SwappingAFolderForALinkDuringTwoThousandWritesAndReadsLandsNothingOutside) {
+// A folder of the scope is swapped for the writer's link to a folder outside, over and over,
+// while the page writes and reads below it. A link inside the scope is the writer's and is
+// followed, so a request lands on either side; what must hold is that a path the page names
+// outside the scope is refused whatever the race does, and that every write lands whole on one
+// side, with no temporary left behind.
+TEST_F(Hostile, SwappingAFolderForALinkDuringTwoThousandWritesAndReadsTearsNothing) {
   const fs::path race = quill() / "race";
   const fs::path swap = quill() / ".race-swap";
   const fs::path target = testing::test_home() / "race-outside";
-  for (const bool walk : {false, true}) {
-    SCOPED_TRACE(walk ? "name-by-name walk" : "openat2");
-    services::fs::use_component_walk_for_testing(walk);
-    fs::remove_all(race);
-    fs::remove_all(swap);
-    fs::remove_all(target);
-    fs::create_directories(race);
-    fs::create_directories(target);
-    write_text(race / "secret.txt", "inside");
-    write_text(target / "secret.txt", "outside-secret");
-    fs::create_directory_symlink(target, swap);
-
-    std::atomic<bool> stop{false};
-    std::atomic<long> swaps{0};
-    std::thread swapper([&] {
-      while (!stop) {
-        if (::renameat2(AT_FDCWD, race.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
-        std::this_thread::sleep_for(std::chrono::microseconds(20));  // leave the host some of the cores
-      }
-    });
-    const json counts = run(R"(
-      const enc = new TextEncoder(), dec = new TextDecoder();
-      const c = { wrote: 0, refusedWrites: 0, readInside: 0, readOutside: 0, refusedReads: 0, other: [] };
-      for (let batch = 0; batch < 40; batch++) {
-        const jobs = [];
-        for (let i = 0; i < 50; i++) {
-          const n = batch * 50 + i;
-          jobs.push(hostBridge.invoke('plugin:fs|write_text_file', enc.encode('w' + n), { headers: {
-              path: encodeURIComponent('quillstreak/race/w' + n + '.txt'), options: '{"baseDir":14}' } })
-            .then(() => c.wrote++, () => c.refusedWrites++));
-          jobs.push(hostBridge.invoke('plugin:fs|read_text_file', { path: 'quillstreak/race/secret.txt',
-              options: { baseDir: 14 } })
-            .then((b) => { const t = dec.decode(b); if (t === 'inside') c.readInside++;
-                           else if (t === 'outside-secret') c.readOutside++; else c.other.push(t); },
-                  () => c.refusedReads++));
-        }
-        await Promise.all(jobs);
-      }
-      return c;)");
-    stop = true;
-    swapper.join();
-    std::size_t landed_outside = 0;
-    for (const auto& e : fs::directory_iterator(target)) landed_outside += e.path().filename() != "secret.txt";
-    std::printf("race (%s): %ld swaps; writes %d landed, %d refused, %zu outside; reads %d inside, %d refused, %d outside\n",
-                walk ? "walk" : "openat2", swaps.load(), counts["wrote"].get<int>(), counts["refusedWrites"].get<int>(),
-                landed_outside, counts["readInside"].get<int>(), counts["refusedReads"].get<int>(),
-                counts["readOutside"].get<int>());
-    EXPECT_EQ(landed_outside, 0u);
-    EXPECT_EQ(counts["readOutside"], 0);
-    EXPECT_EQ(counts["other"], json::array());
-    EXPECT_EQ(counts["wrote"].get<int>() + counts["refusedWrites"].get<int>(), 2000);
-    // Both sides of the race were met, or the test proved nothing.
-    EXPECT_GT(counts["wrote"].get<int>(), 0);
-    EXPECT_GT(counts["refusedWrites"].get<int>(), 0);
-    EXPECT_GT(counts["readInside"].get<int>(), 0);
-    EXPECT_GT(counts["refusedReads"].get<int>(), 0);
-  }
-  services::fs::use_component_walk_for_testing(false);
   fs::remove_all(race);
   fs::remove_all(swap);
+  fs::remove_all(target);
+  fs::create_directories(race);
+  fs::create_directories(target);
+  write_text(race / "secret.txt", "inside");
+  write_text(target / "secret.txt", "outside-secret");
+  fs::create_directory_symlink(target, swap);
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> swaps{0};
+  std::thread swapper([&] {
+    while (!stop) {
+      if (::renameat2(AT_FDCWD, race.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+      std::this_thread::sleep_for(std::chrono::microseconds(20));  // leave the host some of the cores
+    }
+  });
+  const json counts = run(R"(
+    const enc = new TextEncoder(), dec = new TextDecoder();
+    const c = { wrote: 0, refusedWrites: [], readInside: 0, readOutside: 0, other: [], outsideRefused: 0, outsideAnswered: [] };
+    const outside = (answer) => answer === 'forbidden path: {H}/race-outside/secret.txt' ||
+                                answer === 'cannot traverse directory, rewrite the path without the use of `../`';
+    for (let batch = 0; batch < 40; batch++) {
+      const jobs = [];
+      for (let i = 0; i < 50; i++) {
+        const n = batch * 50 + i;
+        jobs.push(hostBridge.invoke('plugin:fs|write_text_file', enc.encode(('w' + n + ';').repeat(4000)), { headers: {
+            path: encodeURIComponent('quillstreak/race/w' + n + '.txt'), options: '{"baseDir":14}' } })
+          .then(() => c.wrote++, (e) => c.refusedWrites.push(String(e))));
+        jobs.push(hostBridge.invoke('plugin:fs|read_text_file', { path: 'quillstreak/race/secret.txt',
+            options: { baseDir: 14 } })
+          .then((b) => { const t = dec.decode(b); if (t === 'inside') c.readInside++;
+                         else if (t === 'outside-secret') c.readOutside++; else c.other.push(t); },
+                (e) => c.other.push(String(e))));
+        const escape = n % 2 ? { path: '{H}/race-outside/secret.txt' }
+                             : { path: 'quillstreak/race/../../../secret.txt', options: { baseDir: 14 } };
+        jobs.push(hostBridge.invoke('plugin:fs|read_text_file', escape)
+          .then((b) => c.outsideAnswered.push(dec.decode(b)),
+                (e) => { if (outside(String(e))) c.outsideRefused++; else c.outsideAnswered.push(String(e)); }));
+      }
+      await Promise.all(jobs);
+    }
+    return c;)");
+  stop = true;
+  swapper.join();
+
+  // The swaps leave the scope's own folder under either name; the link's target is the other side.
+  const fs::path inside = fs::is_symlink(race) ? swap : race;
+  std::size_t whole_inside = 0, whole_outside = 0, torn = 0, temporaries = 0;
+  for (const auto& [folder, whole] : {std::pair{inside, &whole_inside}, std::pair{target, &whole_outside}}) {
+    for (const auto& e : fs::directory_iterator(folder)) {
+      const std::string name = e.path().filename();
+      if (name.starts_with(".qs-")) ++temporaries;
+      if (!name.starts_with("w")) continue;
+      std::string expected;
+      for (int i = 0; i < 4000; ++i) expected += name.substr(0, name.size() - 4) + ";";
+      ++(read_text(e.path()) == expected ? *whole : torn);
+    }
+  }
+  std::printf("race: %ld swaps; writes %d landed (%zu inside, %zu through the link), %zu torn; reads %d inside, %d "
+              "through the link; %d named outside, all refused\n",
+              swaps.load(), counts["wrote"].get<int>(), whole_inside, whole_outside, torn,
+              counts["readInside"].get<int>(), counts["readOutside"].get<int>(), counts["outsideRefused"].get<int>());
+  EXPECT_EQ(counts["refusedWrites"], json::array());
+  EXPECT_EQ(counts["wrote"], 2000);
+  EXPECT_EQ(whole_inside + whole_outside, 2000u) << "a write answered as done is not on disk whole";
+  EXPECT_EQ(torn, 0u);
+  EXPECT_EQ(temporaries, 0u);
+  EXPECT_EQ(counts["other"], json::array());
+  EXPECT_EQ(counts["outsideRefused"], 2000);
+  EXPECT_EQ(counts["outsideAnswered"], json::array());
+  expect_nothing_outside_changed();
+  // Both sides of the race were met, or the test proved nothing.
+  EXPECT_GT(whole_inside, 0u);
+  EXPECT_GT(whole_outside, 0u);
+  EXPECT_GT(counts["readInside"].get<int>(), 0);
+  EXPECT_GT(counts["readOutside"].get<int>(), 0);
+  fs::remove_all(race);
+  fs::remove_all(swap);
+  fs::remove_all(target);
 }
 
 // Setting a stored file aside keeps its exact bytes under the new name.

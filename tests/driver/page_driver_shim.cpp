@@ -1,7 +1,8 @@
 // A test-only library loaded into the unchanged product with LD_PRELOAD. It listens on the
 // socket named by QS_DRIVER_SOCKET and answers one JSON command per line: the windows and their
 // sizes, where the page lies on the screen, script run in the page, closing the window,
-// answering the save dialog, the frame colour, and the page's resource loads with their times.
+// answering the save dialog (and its question whether to replace a file), the frame colour, and
+// the page's resource loads with their times.
 // QS_DRIVER_START_SCRIPT may name a script file of the test's own that runs at the start of
 // every page document, before the page's scripts (a probe that marks moments the test cannot
 // catch from outside). The product itself has no switch, flag or code path for any of this.
@@ -97,6 +98,17 @@ GtkFileChooser* save_dialog() {
   for (GList* l = toplevels; l; l = l->next)
     if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
       found = GTK_FILE_CHOOSER(l->data);
+  g_list_free(toplevels);
+  return found;
+}
+
+// The chooser's question whether to replace a file that exists: a message dialog of its own,
+// which the chooser runs once it has found the file (after the answer the test gave it).
+GtkDialog* replace_question() {
+  GList* toplevels = gtk_window_list_toplevels();
+  GtkDialog* found = nullptr;
+  for (GList* l = toplevels; l; l = l->next)
+    if (GTK_IS_MESSAGE_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_DIALOG(l->data);
   g_list_free(toplevels);
   return found;
 }
@@ -228,6 +240,20 @@ void handle(Connection* c, const json& command) {
         gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
       }
       reply(c, {{"ok", true}, {"value", shown}});
+    }
+  } else if (cmd == "replace_dialog") {
+    // Answers the question with "Replace" (or, with "replace": false, "Cancel"), and says what it
+    // asked; null while no such question is shown.
+    GtkDialog* question = replace_question();
+    if (!question) {
+      reply(c, {{"ok", true}, {"value", nullptr}});
+    } else {
+      gchar* text = nullptr;
+      g_object_get(question, "text", &text, nullptr);
+      json shown = {{"text", text ? text : ""}};
+      g_free(text);
+      reply(c, {{"ok", true}, {"value", shown}});
+      gtk_dialog_response(question, command.value("replace", true) ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
     }
   } else if (cmd == "eval") {
     WebKitWebView* view = main_view();

@@ -1,7 +1,8 @@
 // libFuzzer target for what the page can send: the request parser (address, headers, body) and
 // then the file service's path check over the parsed request. Besides crashes and hangs it checks
-// that an admitted path is opened below the allowed root by plain names (none empty, "." or "..",
-// none too long) and that what the answers show of it holds no ".." segment.
+// that an admitted path is the one the scope was asked about, lies below the allowed folder by
+// plain names (none empty, "." or "..", none too long), and that what the answers show of it
+// holds no ".." segment. fuzz_router_files takes whole requests on to the disk.
 //   fuzz_request -max_total_time=60 -max_len=4096
 #include <cstddef>
 #include <cstdint>
@@ -16,11 +17,11 @@ namespace {
 
 class RootScope final : public qs::core::FileScopeGate {
  public:
-  std::optional<std::filesystem::path> root_for(const std::filesystem::path& path,
-                                                const qs::core::Admission*) const override {
-    if (path.native().rfind("/tmp/fuzz-root/", 0) != 0) return std::nullopt;
-    return std::filesystem::path("/tmp/fuzz-root");
+  bool admits(const std::filesystem::path& path, const qs::core::Admission*) const override {
+    asked = path;
+    return path.native().rfind("/tmp/fuzz-root/", 0) == 0;
   }
+  mutable std::filesystem::path asked;
   void allow_file(const std::filesystem::path&) override {}
   void allow_directory(const std::filesystem::path&, bool) override {}
   void forbid_directory(const std::filesystem::path&) override {}
@@ -60,15 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!text || !options) return 0;
   const auto checked = qs::services::fs::check_path(*text, options->base_dir, folders, scope, nullptr);
   if (checked) {
-    if (checked->root != "/tmp/fuzz-root" || checked->below.empty()) std::abort();
-    std::size_t length = checked->root.native().size();
-    for (const auto& name : checked->below) {
-      if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
-          name.find('\0') != std::string::npos || name.size() > qs::services::fs::kMaxNameBytes)
+    const std::string& path = checked->path.native();
+    if (checked->path != scope.asked || path.rfind("/tmp/fuzz-root/", 0) != 0) std::abort();
+    if (path.size() > qs::services::fs::kMaxPathBytes || path.find('\0') != std::string::npos) std::abort();
+    for (const auto& name : std::filesystem::path(path.substr(1))) {
+      if (name.empty() || name == "." || name == ".." || name.native().size() > qs::services::fs::kMaxNameBytes)
         std::abort();
-      length += 1 + name.size();
     }
-    if (length > qs::services::fs::kMaxPathBytes) std::abort();
     for (const auto& segment : checked->shown)
       if (segment == "..") std::abort();
   }

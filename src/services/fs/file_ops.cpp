@@ -5,60 +5,58 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstring>
 
-#include "services/fs/beneath.h"
+#include "services/fs/fd.h"
 #include "services/fs/op_errors.h"
 
 namespace qs::services::fs {
 namespace {
 
-std::string os_error(int error) { return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")"; }
-
-Error forbidden(const std::filesystem::path& shown) { return {"forbidden path: " + shown.string()}; }
-
-std::span<const std::string> parent_names(const CheckedPath& path) {
-  return std::span(path.below).first(path.below.size() - 1);
+Fd open_folder(const std::filesystem::path& folder) {
+  return Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-// Creates the granted folder itself and the folders above it. They come from the application's
-// configuration or the user's own grant, not from the page, so their links are followed.
-std::optional<int> create_root(const std::filesystem::path& root) {
-  std::filesystem::path prefix = "/";
-  for (const auto& part : root.relative_path()) {
-    if (part.empty()) continue;
-    const std::filesystem::path parent = prefix;
-    prefix /= part;
-    if (::mkdir(prefix.c_str(), 0777) == 0) {
-      Fd holder = open_root(parent);
-      if (holder.valid()) (void)::fsync(holder.get());
-    } else if (errno != EEXIST) {
-      return errno;
-    }
-  }
-  return std::nullopt;
-}
-
-// An existing entry counts as created when it is a folder; a link to one is refused.
-std::optional<int> make_one(int dir, const std::string& name) {
-  if (::mkdirat(dir, name.c_str(), 0777) == 0) {
-    (void)::fsync(dir);  // the new folder's entry, so that it survives a power cut
+// An existing entry counts as created when it is a folder, or a link to one.
+std::optional<int> make_one(const std::filesystem::path& folder) {
+  if (::mkdir(folder.c_str(), 0777) == 0) {
+    // The new folder's entry, so that it survives a power cut.
+    if (Fd parent = open_folder(folder.parent_path()); parent.valid()) (void)::fsync(parent.get());
     return std::nullopt;
   }
   if (errno != EEXIST) return errno;
   struct stat info {};
-  if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  if (S_ISLNK(info.st_mode)) return ELOOP;
+  if (::stat(folder.c_str(), &info) != 0) return errno;
   if (!S_ISDIR(info.st_mode)) return EEXIST;
   return std::nullopt;
 }
 
+// A link's target is read relative to the folder the link stands in: moved to another folder,
+// a relative one would lead somewhere its writer never pointed it.
+bool relative_link(int dir, const std::string& name) {
+  char target[PATH_MAX];
+  const ssize_t n = ::readlinkat(dir, name.c_str(), target, sizeof target);
+  return n <= 0 || target[0] != '/';
+}
+
+bool same_folder(int a, int b) {
+  struct stat one {}, two {};
+  return ::fstat(a, &one) == 0 && ::fstat(b, &two) == 0 && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
 }  // namespace
 
+void Fd::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::string os_error(int error) {
+  return std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+}
+
 Error failure(std::string_view operation, const std::filesystem::path& shown, int error) {
-  // A link on the way may lead anywhere: to the page, the path lies outside its scope.
-  if (error == ELOOP) return forbidden(shown);
   return failure(operation, shown, os_error(error));
 }
 
@@ -70,15 +68,12 @@ std::optional<Error> refuse_unless_plain_file(const struct stat& info, std::stri
                                               const std::filesystem::path& shown) {
   if (S_ISDIR(info.st_mode)) return failure(operation, shown, EISDIR);
   if (!S_ISREG(info.st_mode)) return failure(operation, shown, "not a regular file");
-  if (info.st_nlink > 1) return failure(operation, shown, "the file has more than one name (a hard link)");
   return std::nullopt;
 }
 
 Result<std::vector<std::uint8_t>> read_whole_file(const CheckedPath& path) {
-  Fd root = open_root(path.root);
-  if (!root.valid()) return failure("open file", path.shown, errno);
   // Non-blocking, so that opening a FIFO named like a stored file cannot hang the worker.
-  Fd fd = open_beneath(root.get(), path.below, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  Fd fd(::open(path.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) return failure("open file", path.shown, errno);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return failure("open file", path.shown, errno);
@@ -104,23 +99,14 @@ Result<std::vector<std::uint8_t>> read_whole_file(const CheckedPath& path) {
 
 std::optional<Error> make_directory(const CheckedPath& path, bool recursive) {
   const auto fail = [&](int error) { return failure("create directory", path.shown, error); };
-  if (recursive) {
-    if (auto error = create_root(path.root)) return fail(*error);
-  }
-  Fd root = open_root(path.root);
-  if (!root.valid()) return fail(errno);
   if (!recursive) {
-    Fd parent = open_folder_beneath(root.get(), parent_names(path));
-    if (!parent.valid()) return fail(errno);
-    if (auto error = make_one(parent.get(), path.below.back())) return fail(*error);
+    if (auto error = make_one(path.path)) return fail(*error);
     return std::nullopt;
   }
-  Fd current = std::move(root);
-  for (const auto& name : path.below) {
-    if (auto error = make_one(current.get(), name)) return fail(*error);
-    Fd next = open_folder_beneath(current.get(), std::span(&name, 1));
-    if (!next.valid()) return fail(errno);
-    current = std::move(next);
+  std::filesystem::path prefix = "/";
+  for (const auto& name : path.path.relative_path()) {
+    prefix /= name;
+    if (auto error = make_one(prefix)) return fail(*error);
   }
   return std::nullopt;
 }
@@ -130,25 +116,20 @@ std::optional<Error> rename_entry(const CheckedPath& from, const CheckedPath& to
     return Error{"failed to rename file at path: " + from.shown.string() + " to path: " + to.shown.string() +
                  " with error: " + why};
   };
-  const auto fail_at = [&](const CheckedPath& side, int error) {
-    return error == ELOOP ? forbidden(side.shown) : fail(os_error(error));
-  };
-  Fd from_root = open_root(from.root);
-  if (!from_root.valid()) return fail_at(from, errno);
-  Fd to_root = open_root(to.root);
-  if (!to_root.valid()) return fail_at(to, errno);
-  Fd from_dir = open_folder_beneath(from_root.get(), parent_names(from));
-  if (!from_dir.valid()) return fail_at(from, errno);
-  Fd to_dir = open_folder_beneath(to_root.get(), parent_names(to));
-  if (!to_dir.valid()) return fail_at(to, errno);
-  const std::string& old_name = from.below.back();
-  const std::string& new_name = to.below.back();
+  Fd from_dir = open_folder(from.path.parent_path());
+  if (!from_dir.valid()) return fail(os_error(errno));
+  Fd to_dir = open_folder(to.path.parent_path());
+  if (!to_dir.valid()) return fail(os_error(errno));
+  const std::string old_name = from.path.filename();
+  const std::string new_name = to.path.filename();
 
   struct stat info {};
   if (::fstatat(from_dir.get(), old_name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return fail(os_error(errno));
   // A folder may hold one the page must not reach (the web view's own data); moving it would
   // carry that folder out from under its refusal.
   if (S_ISDIR(info.st_mode)) return fail(os_error(EISDIR));
+  if (S_ISLNK(info.st_mode) && relative_link(from_dir.get(), old_name) && !same_folder(from_dir.get(), to_dir.get()))
+    return fail("a link whose target is relative cannot move to another folder");
   if (::renameat2(from_dir.get(), old_name.c_str(), to_dir.get(), new_name.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno == EEXIST) return fail("the new path already exists");
     if (errno != EINVAL) return fail(os_error(errno));

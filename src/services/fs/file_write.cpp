@@ -1,39 +1,23 @@
-// Writing files: the atomic replace through a temporary file, its in-place fallback, appends,
-// and the sweep of temporaries that a killed write left behind.
-#include <dirent.h>
+// Writing files: the atomic replace through a temporary file beside the file a path leads to,
+// and appends.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
-#include "platform/platform.h"
-#include "services/fs/beneath.h"
+#include "services/fs/fd.h"
 #include "services/fs/file_ops.h"
 #include "services/fs/op_errors.h"
+#include "services/fs/temporaries.h"
 
 namespace qs::services::fs {
 namespace {
 
-// ".qs-" + 16 hex digits + ".tmp": short whatever the target's name (a 255-byte name must still
-// get a temporary beside it), and recognisable for the sweep.
-constexpr std::string_view kTemporaryPrefix = ".qs-";
-constexpr std::string_view kTemporarySuffix = ".tmp";
-constexpr std::size_t kTemporaryDigits = 16;
-
-std::string temporary_name() {
-  std::uint8_t random[kTemporaryDigits / 2] = {};
-  (void)platform::system_random(random);  // a fresh draw per name, also in a forked process
-  std::string name(kTemporaryPrefix);
-  for (const std::uint8_t byte : random) {
-    char pair[3];
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    name += pair;
-  }
-  return name + std::string(kTemporarySuffix);
-}
+// As many as the kernel itself follows in one lookup.
+constexpr int kMaxLinkHops = 40;
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
@@ -48,141 +32,115 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
-// Opens the existing target itself for writing and checks what was opened, not what a name
-// pointed at a moment before.
-Result<Fd> open_target(int dir, const std::string& name, int flags, const CheckedPath& path) {
-  Fd fd = open_beneath(dir, std::span(&name, 1), O_WRONLY | O_NONBLOCK | O_NOCTTY | flags, 0666);
-  if (!fd.valid()) return failure("open file", path.shown, errno);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return failure("open file", path.shown, errno);
-  if (auto refusal = refuse_unless_plain_file(info, "open file", path.shown)) return std::move(*refusal);
-  return fd;
-}
-
-std::optional<Error> append(int dir, const std::string& name, std::span<const std::uint8_t> bytes, bool create,
-                            const CheckedPath& path) {
-  auto fd = open_target(dir, name, O_APPEND | (create ? O_CREAT : 0), path);
-  if (!fd) return std::move(fd).error();
-  if (!write_all(fd->get(), bytes)) return failure("write file", path.shown, errno);
-  return std::nullopt;
-}
-
-// Where the folder takes no new file (no write permission on it, or an immutable folder) but the
-// file itself is writable: better a rewrite in place than no write at all.
-std::optional<Error> rewrite_in_place(int dir, const std::string& name, std::span<const std::uint8_t> bytes,
-                                      const CheckedPath& path) {
-  auto fd = open_target(dir, name, 0, path);
-  if (!fd) return std::move(fd).error();
-  if (::ftruncate(fd->get(), 0) != 0 || !write_all(fd->get(), bytes) || ::fsync(fd->get()) != 0)
-    return failure("write file", path.shown, errno);
-  return std::nullopt;
-}
-
-std::optional<Error> replace(int dir, const std::string& name, std::span<const std::uint8_t> bytes,
-                             const struct stat* existing, const CheckedPath& path) {
-  const mode_t mode = existing ? (existing->st_mode & 07777) : 0666;
-  std::string temporary;
-  Fd fd;
-  // A name taken by a write that was interrupted earlier is simply skipped.
-  for (int attempt = 0; attempt < 8 && !fd.valid(); ++attempt) {
-    temporary = temporary_name();
-    fd = Fd(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!fd.valid() && errno != EEXIST) break;
+// The file a path leads to: the path itself, or for a link (or a chain of them) what the last
+// one names, which need not exist yet. The folders on the way are the kernel's to follow. Sets
+// errno and answers nothing on failure.
+std::optional<std::filesystem::path> file_behind(std::filesystem::path path) {
+  for (int hops = 0;; ++hops) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      if (errno == ENOENT) return path;
+      return std::nullopt;
+    }
+    if (!S_ISLNK(info.st_mode)) return path;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    if (n < 0) return std::nullopt;
+    if (hops == kMaxLinkHops || static_cast<std::size_t>(n) == sizeof target) {
+      errno = hops == kMaxLinkHops ? ELOOP : ENAMETOOLONG;
+      return std::nullopt;
+    }
+    const std::filesystem::path next(std::string(target, static_cast<std::size_t>(n)));
+    path = next.is_absolute() ? next : path.parent_path() / next;
   }
-  if (!fd.valid()) {
-    if (existing && (errno == EACCES || errno == EPERM || errno == EROFS))
-      return rewrite_in_place(dir, name, bytes, path);
-    return failure("open file", path.shown, errno);
-  }
-  if (existing) (void)::fchmod(fd.get(), mode);  // keep the file's permissions, whatever the umask
-  const auto fail = [&](int error) {
-    ::unlinkat(dir, temporary.c_str(), 0);
-    return failure("write file", path.shown, error);
-  };
-  if (!write_all(fd.get(), bytes)) return fail(errno);
-  if (::fsync(fd.get()) != 0) return fail(errno);
-  if (::close(fd.release()) != 0) return fail(errno);
-  if (::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) return fail(errno);
-  // Make the rename itself durable; a failure here leaves a complete file either way.
-  (void)::fsync(dir);
-  return std::nullopt;
 }
 
-bool stale(int dir, const char* name, std::chrono::system_clock::time_point before) {
-  struct stat info {};
-  if (::fstatat(dir, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return false;
-  const auto changed = std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(info.st_mtim.tv_sec) +
-                                                                      std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
-  return changed < before;
-}
-
-std::size_t sweep(int dir, const std::filesystem::path& folder, std::chrono::system_clock::time_point before,
-                  int depth, std::span<const std::filesystem::path> skip) {
-  const int listed = ::dup(dir);
-  DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
-  if (!entries) {
-    if (listed >= 0) ::close(listed);
-    return 0;
-  }
-  std::size_t removed = 0;
-  std::vector<std::string> folders;
-  while (const dirent* entry = ::readdir(entries)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (is_temporary_name(name)) {
-      if (stale(dir, entry->d_name, before) && ::unlinkat(dir, entry->d_name, 0) == 0) ++removed;
-    } else if (depth > 0 && (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)) {
-      folders.emplace_back(name);
+// A path in a log line: a name may hold any byte but "/" and NUL, and a line break in it must
+// not start a line of its own.
+std::string loggable(const std::filesystem::path& path) {
+  std::string out;
+  for (const char c : path.native()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else {
+      out += c;
     }
   }
-  ::closedir(entries);
-  for (const auto& name : folders) {
-    const auto below = folder / name;
-    if (std::find(skip.begin(), skip.end(), below) != skip.end()) continue;
-    Fd child = open_folder_beneath(dir, std::span(&name, 1));
-    if (child.valid()) removed += sweep(child.get(), below, before, depth - 1, skip);
+  return out;
+}
+
+std::optional<Error> append(const CheckedPath& path, std::span<const std::uint8_t> bytes, bool create) {
+  // Looked at first, so that a FIFO is refused for what it is and not by its missing reader.
+  struct stat info {};
+  if (::stat(path.path.c_str(), &info) == 0) {
+    if (auto refusal = refuse_unless_plain_file(info, "open file", path.shown)) return refusal;
+  } else if (errno != ENOENT || !create) {
+    return failure("open file", path.shown, errno);
   }
-  return removed;
+  Fd fd(::open(path.path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create ? O_CREAT : 0),
+               0666));
+  if (!fd.valid()) return failure("open file", path.shown, errno);
+  if (::fstat(fd.get(), &info) != 0) return failure("open file", path.shown, errno);
+  if (auto refusal = refuse_unless_plain_file(info, "open file", path.shown)) return refusal;
+  if (!write_all(fd.get(), bytes)) return failure("write file", path.shown, errno);
+  return std::nullopt;
+}
+
+std::optional<Error> replace(const CheckedPath& path, std::span<const std::uint8_t> bytes, bool create) {
+  const auto target = file_behind(path.path);
+  if (!target) return failure("open file", path.shown, errno);
+  const std::string name = target->filename();
+  if (name.empty() || name == "." || name == "..") return failure("open file", path.shown, EISDIR);
+  Fd dir(::open(target->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.valid()) return failure("open file", path.shown, errno);
+
+  struct stat existing {};
+  const bool exists = ::fstatat(dir.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && (errno != ENOENT || !create)) return failure("open file", path.shown, errno);
+  if (exists) {
+    if (auto refusal = refuse_unless_plain_file(existing, "open file", path.shown)) return refusal;
+    // The rename asks only the folder; whether the file itself may be written is what opening
+    // it for writing says (a file its owner made read-only stays as it is, and root may write).
+    Fd probe(::openat(dir.get(), name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (!probe.valid()) return failure("open file", path.shown, errno);
+    if (::fstat(probe.get(), &existing) != 0) return failure("open file", path.shown, errno);
+    if (auto refusal = refuse_unless_plain_file(existing, "open file", path.shown)) return refusal;
+  }
+
+  const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
+  auto temporary = make_temporary(dir.get(), mode);
+  if (!temporary) {
+    // Never a rewrite in place: a write cut short there leaves the file short or empty.
+    if (!exists) return failure("open file", path.shown, errno);
+    return failure("write file", path.shown, "no temporary file can be made beside it: " + os_error(errno));
+  }
+  if (exists) (void)::fchmod(temporary->fd.get(), mode);  // keep the file's permissions, whatever the umask
+  const auto fail = [&](int error) {
+    ::unlinkat(dir.get(), temporary->name.c_str(), 0);
+    return failure("write file", path.shown, error);
+  };
+  if (!write_all(temporary->fd.get(), bytes)) return fail(errno);
+  if (::fsync(temporary->fd.get()) != 0) return fail(errno);
+  if (::renameat(dir.get(), temporary->name.c_str(), dir.get(), name.c_str()) != 0) return fail(errno);
+  // Make the rename itself durable; a failure here leaves a complete file either way.
+  (void)::fsync(dir.get());
+  if (exists && existing.st_nlink > 1)
+    std::fprintf(stderr,
+                 "quillstreak: %s had %ju names (hard links); it was replaced by a file of its own, and its other "
+                 "names keep the earlier content\n",
+                 loggable(*target).c_str(), static_cast<std::uintmax_t>(existing.st_nlink));
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<Error> write_whole_file(const CheckedPath& path, std::span<const std::uint8_t> bytes, bool create,
                                       bool append_bytes) {
-  Fd root = open_root(path.root);
-  if (!root.valid()) return failure("open file", path.shown, errno);
-  Fd dir = open_folder_beneath(root.get(), std::span(path.below).first(path.below.size() - 1));
-  if (!dir.valid()) return failure("open file", path.shown, errno);
-  const std::string& name = path.below.back();
-
-  struct stat existing {};
-  const bool exists = ::fstatat(dir.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!exists && errno != ENOENT) return failure("open file", path.shown, errno);
-  if (exists) {
-    // A link, even a dangling one, is not followed: writing through it could create or change a
-    // file anywhere.
-    if (S_ISLNK(existing.st_mode)) return failure("open file", path.shown, ELOOP);
-    if (auto refusal = refuse_unless_plain_file(existing, "open file", path.shown)) return refusal;
-  } else if (!create) {
-    return failure("open file", path.shown, ENOENT);
-  }
-  if (append_bytes) return append(dir.get(), name, bytes, create, path);
-  return replace(dir.get(), name, bytes, exists ? &existing : nullptr, path);
-}
-
-bool is_temporary_name(std::string_view name) {
-  if (name.size() != kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size()) return false;
-  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;
-  const auto digits = name.substr(kTemporaryPrefix.size(), kTemporaryDigits);
-  return std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-std::size_t sweep_temporaries(const std::filesystem::path& folder, std::chrono::system_clock::time_point before,
-                              int depth, std::span<const std::filesystem::path> skip) {
-  Fd dir = open_root(folder);
-  if (!dir.valid()) return 0;
-  return sweep(dir.get(), folder, before, depth, skip);
+  if (append_bytes) return append(path, bytes, create);
+  return replace(path, bytes, create);
 }
 
 }  // namespace qs::services::fs

@@ -93,7 +93,8 @@ void FsService::initialise(platform::MainThread, core::ServiceContext& context) 
   std::vector<std::filesystem::path> skip;
   for (auto folder : {context.folders.web_view_data(), context.folders.web_view_cache()})
     if (folder) skip.push_back(*folder);
-  // Only what was left before this run began: another running copy's write is newer.
+  // Every application folder: a write under way holds its temporary locked, whichever instance
+  // (and whichever data folder) it belongs to, and what this run writes meanwhile is newer still.
   const auto started = std::chrono::system_clock::now();
   context.workers.queue([folders = std::move(folders), skip = std::move(skip), started] {
     for (const auto& folder : folders) (void)sweep_temporaries(folder, started, kSweepDepth, skip);
@@ -121,7 +122,7 @@ bool FsService::handle(platform::MainThread, const std::string& command, core::R
 
 void FsService::files_dropped(platform::MainThread, const std::vector<std::filesystem::path>& paths) {
   for (const auto& dropped : paths) {
-    // Granted as the user named it; the service then opens it without following links below it.
+    // Granted as the user named it, in the form the path check compares.
     const auto path = dropped.lexically_normal();
     std::error_code ec;
     if (std::filesystem::is_regular_file(path, ec)) {

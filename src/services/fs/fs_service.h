@@ -11,7 +11,7 @@ namespace qs::services::fs {
 class FsService final : public core::Service {
  public:
   std::string_view name() const override { return "fs"; }
-  /// Also sweeps, off the main thread, the temporaries of writes that an earlier run left behind.
+  /// Also sweeps, off the main thread, the temporaries that writes cut short left behind.
   void initialise(platform::MainThread, core::ServiceContext& context) override;
   bool handle(platform::MainThread, const std::string& command, core::Request& request) override;
   void files_dropped(platform::MainThread, const std::vector<std::filesystem::path>& paths) override;

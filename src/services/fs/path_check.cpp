@@ -155,13 +155,9 @@ Result<CheckedPath> check_path(const std::string& text, std::optional<int> base_
   if (normal.empty()) normal = "/";
   if (auto refusal = length_refusal(normal.size(), names)) return std::move(*refusal);
 
-  const auto root = scope.root_for(normal, admission);
-  if (!root) return Error{"forbidden path: " + path.string()};
-  checked.root = *root;
-  // The root is one of the path's own folders, so the names below it are the rest of the path.
-  const std::size_t above = root->native() == "/" ? 0 : names_of(root->native()).size();
-  checked.below.assign(names.begin() + static_cast<std::ptrdiff_t>(std::min(above, names.size())), names.end());
-  if (checked.below.empty()) return Error{"forbidden path: " + path.string()};
+  // The root folder itself is never a file command's, whatever a grant above it says.
+  if (names.empty() || !scope.admits(normal, admission)) return Error{"forbidden path: " + path.string()};
+  checked.path = std::move(normal);
   return checked;
 }
 

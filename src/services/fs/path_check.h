@@ -1,7 +1,8 @@
 // The file service's path check, run before anything is touched: where the path comes from
 // (argument record or header), the refusals of the path's text (NUL bytes, "..", lengths, file
-// URLs naming a host), the base folder, and the scope test on the requested path, which also
-// names the granted folder that the path is opened below.
+// URLs naming a host), the base folder, and the scope test on the requested path. The check is
+// of what the page names, by its text; the writer's own links below the granted folders are
+// followed afterwards as a plain open follows them.
 #pragma once
 
 #include <climits>
@@ -31,9 +32,8 @@ struct FileOptions {
 };
 
 struct CheckedPath {
-  std::filesystem::path shown;     // as joined below its base folder: what answers name
-  std::filesystem::path root;      // the granted folder it is opened below
-  std::vector<std::string> below;  // the names from there down to the path's own, never empty
+  std::filesystem::path shown;  // as joined below its base folder: what answers name
+  std::filesystem::path path;   // absolute and lexically normal: what the scope admitted
 };
 
 /// The path text of a single-path request: the argument record's `path`, or the percent-decoded
