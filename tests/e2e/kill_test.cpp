@@ -67,6 +67,8 @@ const char* kBusyPage = R"(
       window.sessionsEnded += 1;
       const newSession = () => all('.startBtn').find((b) => b.textContent === 'Start new session');
       await until(newSession);
+      // A save that fails says so once its attempt is over; until then the session is on its way.
+      if (window.saveMayFail) await Promise.race([until(() => one('.unsavedNote')), new Promise((r) => setTimeout(r, 10000))]);
       if (!one('.unsavedNote')) window.shownSaved += 1;
       newSession().click();
       await until(() => one('[data-screen=setup] .startBtn'));
@@ -148,6 +150,7 @@ Tally run_lane(const fs::path& root, int trials, unsigned seed, const Layout& la
     ProductProcess product({{}, root / "home", {}, {}, {}}, layout.user);
     try {
       product.wait_until_ready();
+      if (layout.folder_takes_no_new_file) product.eval("window.saveMayFail = true; return true;");
       product.eval(kBusyPage);
     } catch (const std::exception& error) {
       tally.broken = "trial " + std::to_string(trial) + ": " + error.what();

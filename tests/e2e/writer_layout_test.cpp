@@ -122,8 +122,11 @@ TEST_F(WriterLayout, ALinkedDataFolderALinkedSettingsFileAndAListWithASecondName
     return false;
   }, std::chrono::seconds(30))) << "no autosave behind the link";
   run(product, "click('.endBtn'); return true;");
-  EXPECT_TRUE(until(product, "return !!one('[data-screen=summary] .heroNum') && !one('.unsavedNote');", 60))
+  EXPECT_TRUE(until(product, "return !!one('[data-screen=summary] .heroNum');", 60)) << "no summary";
+  // No note says the save failed; the list is replaced once the save has gone through.
+  EXPECT_TRUE(eventually([&] { return stored_ids(sync / "sessions.json").size() == 3; }, std::chrono::seconds(30)))
       << "the session was not stored";
+  EXPECT_FALSE(run(product, "return !!one('.unsavedNote');").get<bool>()) << "the summary says the session is not saved";
   const auto ids = stored_ids(sync / "sessions.json");
   ASSERT_EQ(ids.size(), 3u);
   EXPECT_EQ(ids[0], "2026-01-05_a");
