@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "platform/body_budget.h"
 #include "platform/main_thread.h"
 
 namespace qs::platform {
@@ -74,9 +75,13 @@ class SchemeRequest {
   [[nodiscard]] virtual const Headers& headers() const = 0;
   /// Reads the body without blocking the main thread (the bytes are read off it) and then calls
   /// `done` on the main thread with them, or with an error when the body is longer than `limit`
-  /// bytes (reading stops there) or cannot be read. `expected`, when not zero, sizes the buffer.
+  /// bytes, when it does not fit in `budget` beside the other bodies being read (reading stops
+  /// there, and what was read goes at once), or when it cannot be read. `expected`, when not
+  /// zero, is the length the body announced; it sizes the buffer. What the body may take of
+  /// `budget` is a BodyClaim's to say.
   using BodyDone = std::function<void(MainThread, Result<std::vector<std::uint8_t>>)>;
-  virtual void read_body(MainThread, std::size_t limit, std::size_t expected, BodyDone done) = 0;
+  virtual void read_body(MainThread, std::size_t limit, std::size_t expected, std::shared_ptr<BodyBudget> budget,
+                         BodyDone done) = 0;
   /// The web view that made the request, as the engine knows it (never taken from the page).
   [[nodiscard]] virtual WebView* web_view() const = 0;
   virtual void respond(MainThread, SchemeResponse response) = 0;
