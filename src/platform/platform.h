@@ -111,8 +111,9 @@ struct WindowSpec {
   bool focused = true;
   std::optional<Icon> icon;
   std::string start_url;
-  /// The origin ("scheme://host") of the window's own pages. A link or form in the window that
-  /// leads elsewhere does not take the window there; links meant to leave open outside.
+  /// The origin ("scheme://host") of the window's own pages. Nothing the page does (a link, a
+  /// form, an assignment to its location, a refresh) takes the window or its frames to another
+  /// origin; links meant to leave open outside. Only the host's own loads go elsewhere.
   std::string page_origin;
 };
 

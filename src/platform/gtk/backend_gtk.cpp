@@ -33,8 +33,19 @@ void GtkBackend::register_scheme(MainThread, const std::string& scheme, SchemeOp
 void GtkBackend::add_user_script(MainThread, std::string source, const std::string& page_origin) {
   const std::string pattern = page_origin + "/*";
   const char* allow[] = {pattern.c_str(), nullptr};
+  // Workaround: WebKitGTK (2.50 here) matches a user script's address pattern without the port,
+  // so "quillstreak://localhost/*" also admits quillstreak://localhost:8080/, an origin of its
+  // own. The script therefore looks at its page's origin itself before it does anything; the
+  // page's scripts have not run yet, and `location` is not theirs to redefine. The guard can go
+  // when the engine's patterns compare ports.
+  std::string quoted;
+  for (const char c : page_origin) {
+    if (c == '\\' || c == '\'') quoted += '\\';
+    quoted += c;
+  }
+  const std::string guarded = "if (window.location.origin === '" + quoted + "') {\n" + source + "\n}\n";
   WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(guarded.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content_manager_.get(), script);
   webkit_user_script_unref(script);
