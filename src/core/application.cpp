@@ -103,9 +103,14 @@ Result<std::unique_ptr<Application>> Application::build(Builder builder, AppCont
   app->backend_->on_drop(main, [self](platform::MainThread m, platform::Window&, std::vector<std::filesystem::path> paths) {
     for (auto& service : self->builder_.services_) service->files_dropped(m, paths);
   });
+  app->closer_ = std::make_unique<WindowCloser>(origin);
+  app->backend_->on_close_requested(main, [self](platform::MainThread m, platform::Window& window) {
+    return self->closer_->close_requested(m, window);
+  });
   app->backend_->on_window_closed(main, [self](platform::MainThread m, std::size_t remaining) {
     if (remaining == 0) self->backend_->quit(m);
   });
+  app->backend_->on_end_requested(main, [self](platform::MainThread m) { self->end_requested(m); });
   return app;
 }
 
@@ -132,6 +137,16 @@ std::optional<Error> Application::setup(platform::MainThread main) {
 }
 
 void Application::run(platform::MainThread main) { backend_->run(main); }
+
+void Application::end_requested(platform::MainThread main) {
+  bool any_open = false;
+  for (const auto& [label, window] : windows_) {
+    if (!window->is_open()) continue;
+    any_open = true;
+    window->close(main);
+  }
+  if (!any_open) backend_->quit(main);
+}
 
 platform::Window* Application::window(const std::string& label) const {
   const auto it = windows_.find(label);

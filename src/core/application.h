@@ -11,6 +11,7 @@
 #include "core/app_context.h"
 #include "core/request.h"
 #include "core/service.h"
+#include "core/window_close.h"
 #include "core/worker_pool.h"
 #include "platform/platform.h"
 
@@ -62,6 +63,9 @@ class Application {
   [[nodiscard]] std::optional<Error> setup(platform::MainThread);
   /// Runs the event loop until the last window has closed.
   void run(platform::MainThread);
+  /// What the termination signals do: every open window closes as by its close button (a second
+  /// request ends a window's wait at once); with no window open, the event loop ends.
+  void end_requested(platform::MainThread);
 
   [[nodiscard]] platform::Backend& backend() { return *backend_; }
   [[nodiscard]] platform::Window* window(const std::string& label) const;
@@ -84,6 +88,7 @@ class Application {
   std::unique_ptr<ServiceContext> service_context_;
   std::vector<std::unique_ptr<Service>> core_services_;
   std::unique_ptr<bridge::IpcRouter> router_;
+  std::unique_ptr<WindowCloser> closer_;
   std::map<std::string, platform::Window*> windows_;
 };
 

@@ -2,6 +2,7 @@
 // Everything above this layer is platform-neutral; `gtk/` is the one backend of this build.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -53,7 +54,13 @@ class Window {
   /// Tints caption and border. `colorref` is 0x00BBGGRR. Returns false when the native window
   /// has no handle to paint (not realised yet); the caller treats that as "nothing painted".
   virtual bool set_frame_color(MainThread, std::uint32_t colorref) = 0;
+  /// Asks the window to close, as its close button does: the backend's close handler decides.
   virtual void close(MainThread) = 0;
+  /// Ends the window at once, without asking.
+  virtual void destroy(MainThread) = 0;
+  /// Shows the window and brings it to the front.
+  virtual void present(MainThread) = 0;
+  [[nodiscard]] virtual bool is_open() const = 0;
 };
 
 struct SchemeResponse {
@@ -159,8 +166,14 @@ class Backend {
   virtual void add_user_script(MainThread, std::string source, const std::string& page_origin) = 0;
   virtual Window& create_window(MainThread, const WindowSpec& spec) = 0;
   virtual void on_drop(MainThread, DropHandler handler) = 0;
+  /// Called when a window is asked to close (its close button, the window manager, close()).
+  /// True lets it close now; false keeps it open, and the handler ends it later with destroy().
+  virtual void on_close_requested(MainThread, std::function<bool(MainThread, Window&)> handler) = 0;
   /// Called after a window has closed; `remaining` is the number of windows still open.
   virtual void on_window_closed(MainThread, std::function<void(MainThread, std::size_t remaining)>) = 0;
+  /// Called on the main loop when the process is asked to end (SIGTERM, SIGINT or SIGHUP), in
+  /// place of the signal's default of ending it at once.
+  virtual void on_end_requested(MainThread, std::function<void(MainThread)> handler) = 0;
 
   /// Runs the event loop on the calling (main) thread until `quit`.
   virtual void run(MainThread) = 0;
@@ -182,6 +195,9 @@ class Backend {
 /// what answers a page request can outlive the backend it came through (a body read or a dialog
 /// still under way when the application is destroyed, and a later one pumps the same loop).
 void post_to_main(std::function<void(MainThread)> task);
+
+/// Runs `task` on the main thread once `delay` has passed; as post_to_main otherwise.
+void post_to_main_after(std::chrono::milliseconds delay, std::function<void(MainThread)> task);
 
 /// The user's folders of the given kind (on Linux the XDG base directories); nothing when the
 /// system cannot say. Resolution creates nothing.

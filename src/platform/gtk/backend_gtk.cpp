@@ -1,5 +1,8 @@
 #include "platform/gtk/backend_gtk.h"
 
+#include <glib-unix.h>
+#include <signal.h>
+
 #include <algorithm>
 
 namespace qs::platform::gtk {
@@ -13,9 +16,21 @@ GtkBackend::GtkBackend(const BackendOptions& options) : dialogs_(make_gtk_dialog
   context_ = adopt_ref(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
   content_manager_ = adopt_ref(webkit_user_content_manager_new());
   webkit_web_context_set_automation_allowed(context_.get(), options.automation);
+  // The signals a session or a terminal sends to end a program become a request to end on the
+  // main loop, so that the window closes as it does by its close button.
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    signal_sources_.push_back(g_unix_signal_add(
+        signal,
+        [](gpointer self) -> gboolean {
+          auto& backend = *static_cast<GtkBackend*>(self);
+          if (backend.end_handler_) backend.end_handler_(MainThread::adopt());
+          return G_SOURCE_CONTINUE;
+        },
+        this));
 }
 
 GtkBackend::~GtkBackend() {
+  for (const guint source : signal_sources_) g_source_remove(source);
   for (auto& w : windows_)
     if (!w->destroyed()) gtk_widget_destroy(GTK_WIDGET(w->native()));
 }
@@ -68,6 +83,10 @@ GtkWebViewImpl* GtkBackend::find_view(WebKitWebView* view) const {
   return nullptr;
 }
 
+bool GtkBackend::close_requested(GtkWindowImpl& window) {
+  return !close_handler_ || close_handler_(MainThread::adopt(), window);
+}
+
 void GtkBackend::window_destroyed(GtkWindowImpl&) {
   const auto remaining = static_cast<std::size_t>(
       std::count_if(windows_.begin(), windows_.end(), [](const auto& w) { return !w->destroyed(); }));
@@ -109,6 +128,17 @@ void post_to_main(std::function<void(MainThread)> task) {
   auto* boxed = new std::function<void(MainThread)>(std::move(task));
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void(MainThread)>*>(data))(MainThread::adopt());
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void(MainThread)>*>(data); });
+}
+
+void post_to_main_after(std::chrono::milliseconds delay, std::function<void(MainThread)> task) {
+  auto* boxed = new std::function<void(MainThread)>(std::move(task));
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void(MainThread)>*>(data))(MainThread::adopt());
         return G_SOURCE_REMOVE;

@@ -119,6 +119,7 @@ GtkWindowImpl::GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKit
 
   apply_own_page_policies(view, spec.start_url);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWindowImpl::on_destroy), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWindowImpl::on_delete_event), this);
   revival_ = std::make_unique<PageRevival>(view);
   // Workaround: WebKitGTK (up to 2.50) has no policy for drops and navigates the view to a dropped
   // file. Connected ahead of its class handler, this takes file drops first: the file becomes the
@@ -150,6 +151,20 @@ bool GtkWindowImpl::set_frame_color(MainThread, std::uint32_t colorref) {
 
 void GtkWindowImpl::close(MainThread) {
   if (window_) gtk_window_close(window_);
+}
+
+void GtkWindowImpl::destroy(MainThread) {
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void GtkWindowImpl::present(MainThread) {
+  if (window_) gtk_window_present(window_);
+}
+
+gboolean GtkWindowImpl::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
+  auto& window = *static_cast<GtkWindowImpl*>(self);
+  // FALSE lets GTK destroy the window; TRUE keeps it until the handler destroys it.
+  return window.backend_.close_requested(window) ? FALSE : TRUE;
 }
 
 void GtkWindowImpl::on_destroy(GtkWidget*, gpointer self) {
