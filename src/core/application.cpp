@@ -62,6 +62,8 @@ Result<std::unique_ptr<Application>> Application::build(Builder builder, AppCont
   // where the rules admit everything; none of it is the page's to read or write.
   app->file_scope_->forbid_directory(web_data->lexically_normal());
   app->file_scope_->forbid_directory(web_cache->lexically_normal());
+  // Forbidding a "folder" forbids its own path and all below it: here the one file.
+  if (auto lock = instance_lock_file(app->folders_)) app->file_scope_->forbid_directory(lock->lexically_normal());
   app->url_scope_ = app->context_.access->url_scope();
   platform::DialogProvider& dialogs = options.dialogs ? *options.dialogs : app->backend_->native_dialogs();
   app->service_context_ = std::make_unique<ServiceContext>(
@@ -111,6 +113,11 @@ Result<std::unique_ptr<Application>> Application::build(Builder builder, AppCont
     if (remaining == 0) self->backend_->quit(m);
   });
   app->backend_->on_end_requested(main, [self](platform::MainThread m) { self->end_requested(m); });
+  if (options.instance)
+    options.instance->on_activated(main, [self](platform::MainThread m) {
+      for (const auto& [label, window] : self->windows_)
+        if (window->is_open()) window->present(m);
+    });
   return app;
 }
 
@@ -146,6 +153,12 @@ void Application::end_requested(platform::MainThread main) {
     window->close(main);
   }
   if (!any_open) backend_->quit(main);
+}
+
+std::optional<std::filesystem::path> instance_lock_file(const AppFolders& folders) {
+  auto data = folders.base(BaseDirectory::AppData);
+  if (!data) return std::nullopt;
+  return *data / "instance.lock";
 }
 
 platform::Window* Application::window(const std::string& label) const {

@@ -1,6 +1,7 @@
 // The application builder and the application manager of the framework.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,7 +51,15 @@ class Builder {
 struct HostOptions {
   platform::DialogProvider* dialogs = nullptr;
   bool automation = false;
+  /// This start's claim to be the running instance: a later start on the same data folder then
+  /// brings its window to the front. Test programs run without one.
+  platform::Instance* instance = nullptr;
 };
+
+/// The file that marks the running instance of a data folder (platform::claim_instance), in the
+/// application's data folder; nothing when the user's folders cannot be determined. No file
+/// command may touch it: a page that replaced it would let a second instance in.
+[[nodiscard]] std::optional<std::filesystem::path> instance_lock_file(const AppFolders& folders);
 
 class Application {
  public:

@@ -199,6 +199,37 @@ void post_to_main(std::function<void(MainThread)> task);
 /// Runs `task` on the main thread once `delay` has passed; as post_to_main otherwise.
 void post_to_main_after(std::chrono::milliseconds delay, std::function<void(MainThread)> task);
 
+/// This start's claim to be the one running instance of the application for its data folder,
+/// held until the process ends.
+class Instance {
+ public:
+  virtual ~Instance() = default;
+  /// Called on the main thread when a later start on the same data folder asks for this one.
+  virtual void on_activated(MainThread, std::function<void(MainThread)> handler) = 0;
+};
+
+struct InstanceClaim {
+  /// This start is the running instance; nothing when another one is.
+  std::unique_ptr<Instance> instance;
+  /// Without an instance: the one line that says why this start ends, or nothing when the
+  /// running instance was reached and asked to show itself.
+  std::string why_not;
+};
+
+/// Claims the one running instance for the data folder that holds `lock_file`, before anything
+/// else of the application starts: through the session bus where one is at hand (a later start
+/// hands itself over to the running one, which shows its window), and always by a lock on
+/// `lock_file` (created if needed), so that the claim holds without a bus too. `identifier` names
+/// the instance (see instance_id). Fails only when there is no display.
+[[nodiscard]] Result<InstanceClaim> claim_instance(const std::string& identifier, const std::filesystem::path& lock_file);
+
+/// The application id that names the running instance for a data folder on the session bus:
+/// `identifier` itself for the user's ordinary data folder, else `identifier` with a last element
+/// derived from the folder's path, the same at every start and different for another folder.
+/// Both paths are compared as given; the caller makes them canonical.
+[[nodiscard]] std::string instance_id(std::string_view identifier, const std::filesystem::path& data_folder,
+                                      const std::optional<std::filesystem::path>& ordinary_data_folder);
+
 /// The user's folders of the given kind (on Linux the XDG base directories); nothing when the
 /// system cannot say. Resolution creates nothing.
 [[nodiscard]] std::optional<std::filesystem::path> known_folder(KnownFolder folder);

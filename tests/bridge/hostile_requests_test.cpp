@@ -177,6 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
                "forbidden path: {D}/webview/a.json"},
         Attack{"RenameAFolderThatHoldsTheWebViewData", call("plugin:fs|rename", R"({ oldPath: "com.vorn.quillstreak", newPath: "quillstreak/moved", options: { oldPathBaseDir: 4, newPathBaseDir: 14 } })"),
                "failed to rename file at path: {H}/.local/share/com.vorn.quillstreak to path: {Q}/moved with error: Is a directory (os error 21)"},
+        // The file that keeps a second instance out: replaced, it would let one in.
+        Attack{"WriteOverTheInstanceLock", raw_write("plugin:fs|write_text_file", "instance.lock", "x"),
+               "forbidden path: {D}/instance.lock"},
+        Attack{"RenameOverTheInstanceLock", call("plugin:fs|rename", R"({ oldPath: "quillstreak/a.json", newPath: "instance.lock", options: { oldPathBaseDir: 14, newPathBaseDir: 15 } })"),
+               "forbidden path: {D}/instance.lock"},
         // Renames.
         Attack{"RenameOverAnExistingFile", call("plugin:fs|rename", R"({ oldPath: "quillstreak/a.json", newPath: "quillstreak/secret.json", options: { oldPathBaseDir: 14, newPathBaseDir: 14 } })"),
                "failed to rename file at path: {Q}/a.json to path: {Q}/secret.json with error: the new path already exists"},
