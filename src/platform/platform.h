@@ -171,8 +171,8 @@ class Backend {
   virtual void on_close_requested(MainThread, std::function<bool(MainThread, Window&)> handler) = 0;
   /// Called after a window has closed; `remaining` is the number of windows still open.
   virtual void on_window_closed(MainThread, std::function<void(MainThread, std::size_t remaining)>) = 0;
-  /// Called on the main loop when the process is asked to end (SIGTERM, SIGINT or SIGHUP), in
-  /// place of the signal's default of ending it at once.
+  /// Called on the main loop when the process is asked to end (SIGTERM, SIGINT or SIGHUP) while
+  /// run() runs the loop, in place of the signal's default of ending it at once.
   virtual void on_end_requested(MainThread, std::function<void(MainThread)> handler) = 0;
 
   /// Runs the event loop on the calling (main) thread until `quit`.

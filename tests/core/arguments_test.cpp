@@ -26,6 +26,7 @@ struct ArgumentsCase {
   const char* name;
   std::string text;
   enum { Value, NotJson, TooDeep } outcome;
+  friend void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ParseArguments : public ::testing::TestWithParam<ArgumentsCase> {};
@@ -70,6 +71,7 @@ struct ShortCase {
   const char* name;
   json value;
   std::string text;
+  friend void PrintTo(const ShortCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ShortJson : public ::testing::TestWithParam<ShortCase> {};

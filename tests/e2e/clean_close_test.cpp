@@ -85,7 +85,7 @@ TEST_P(CleanEnd, TextTypedASecondBeforeTheEndIsInTheAutosaveFile) {
 }
 
 // A page that does not answer keeps the window no longer than the deadline; a second request
-// to close while it waits ends the wait at once.
+// to end while it waits ends the wait at once.
 TEST(CleanEndOfAHungPage, TheWindowClosesAtTheDeadlineOrAtASecondRequest) {
   const fs::path root = make_temp_dir("quillstreak-close");
   const fs::path hang = root / "hang.js";
@@ -97,13 +97,14 @@ TEST(CleanEndOfAHungPage, TheWindowClosesAtTheDeadlineOrAtASecondRequest) {
     SCOPED_TRACE(twice ? "closed twice" : "closed once");
     ProductProcess product({{}, root / "home", {}, {{"QS_DRIVER_START_SCRIPT", hang.string()}}, {}});
     product.wait_until_ready();
+    // SIGHUP, what a closing terminal sends, ends the program as the other two signals do.
     const auto asked = std::chrono::steady_clock::now();
-    ::kill(product.pid(), SIGTERM);
+    ::kill(product.pid(), SIGHUP);
     auto again = asked;
     if (twice) {
       ASSERT_TRUE(product.wait_for("return !!window.neverSettles;", std::chrono::seconds(10)));
       again = std::chrono::steady_clock::now();
-      ::kill(product.pid(), SIGTERM);
+      ::kill(product.pid(), SIGINT);
     }
     EXPECT_EQ(product.wait_exit(std::chrono::seconds(30)), 0);
     const auto took = std::chrono::steady_clock::now() - asked;

@@ -16,21 +16,9 @@ GtkBackend::GtkBackend(const BackendOptions& options) : dialogs_(make_gtk_dialog
   context_ = adopt_ref(webkit_web_context_new_with_website_data_manager(data_manager_.get()));
   content_manager_ = adopt_ref(webkit_user_content_manager_new());
   webkit_web_context_set_automation_allowed(context_.get(), options.automation);
-  // The signals a session or a terminal sends to end a program become a request to end on the
-  // main loop, so that the window closes as it does by its close button.
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-    signal_sources_.push_back(g_unix_signal_add(
-        signal,
-        [](gpointer self) -> gboolean {
-          auto& backend = *static_cast<GtkBackend*>(self);
-          if (backend.end_handler_) backend.end_handler_(MainThread::adopt());
-          return G_SOURCE_CONTINUE;
-        },
-        this));
 }
 
 GtkBackend::~GtkBackend() {
-  for (const guint source : signal_sources_) g_source_remove(source);
   for (auto& w : windows_)
     if (!w->destroyed()) gtk_widget_destroy(GTK_WIDGET(w->native()));
 }
@@ -98,9 +86,23 @@ void GtkBackend::files_dropped(GtkWindowImpl& window, std::vector<std::filesyste
 }
 
 void GtkBackend::run(MainThread) {
+  // While the loop runs, the signals a session or a terminal sends to end a program become a
+  // request to end on the loop, so that the window closes as by its close button. (A test
+  // harness that only pumps the loop keeps the signals' defaults.)
+  std::vector<guint> sources;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    sources.push_back(g_unix_signal_add(
+        signal,
+        [](gpointer self) -> gboolean {
+          auto& backend = *static_cast<GtkBackend*>(self);
+          if (backend.end_handler_) backend.end_handler_(MainThread::adopt());
+          return G_SOURCE_CONTINUE;
+        },
+        this));
   running_ = true;
   gtk_main();
   running_ = false;
+  for (const guint source : sources) g_source_remove(source);
 }
 
 void GtkBackend::quit(MainThread) {

@@ -136,7 +136,6 @@ class GtkBackend final : public Backend {
   std::function<bool(MainThread, Window&)> close_handler_;
   std::function<void(MainThread, std::size_t)> closed_handler_;
   std::function<void(MainThread)> end_handler_;
-  std::vector<guint> signal_sources_;
   bool running_ = false;
 };
 
