@@ -81,7 +81,24 @@ void run(const RunSeams& seams) {
 
   core::AppContext context = build_context_on_own_thread(seams);
 
-  auto built = core::Application::build(std::move(builder), std::move(context), seams.host);
+  // One running instance per data folder, settled before the application is built: a start
+  // that ends here has initialised no service (the file service's start-up sweep would remove
+  // the running instance's temporaries) and opened nothing of the web view's data.
+  core::HostOptions host = seams.host;
+  std::unique_ptr<platform::Instance> instance;
+  if (auto lock = core::instance_lock_file(core::AppFolders(context.config.identity.identifier))) {
+    auto claim = platform::claim_instance(context.config.identity.identifier, *lock);
+    if (!claim) fail("error while running the application: " + claim.error().text);
+    if (!claim->instance) {
+      if (!claim->why_not.empty()) std::fprintf(stderr, "%s\n", claim->why_not.c_str());
+      std::fflush(nullptr);
+      std::_Exit(0);
+    }
+    instance = std::move(claim->instance);
+    host.instance = instance.get();
+  }
+
+  auto built = core::Application::build(std::move(builder), std::move(context), host);
   if (!built) fail("error while running the application: " + built.error().text);
   auto app = std::move(built).value();
 

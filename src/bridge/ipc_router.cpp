@@ -83,9 +83,10 @@ Result<ParsedRequest> parse_request(std::string_view uri, const platform::Header
     return parsed;
   }
   if (body.size() > core::kMaxArgumentBytes) return Error{too_large(core::kMaxArgumentBytes)};
-  auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-  if (json.is_discarded()) return Error{"invalid JSON in the request arguments"};
-  parsed.payload = std::move(json);
+  auto json = core::parse_arguments({reinterpret_cast<const char*>(body.data()), body.size()});
+  if (!json) return std::move(json).error();
+  if (!*json) return Error{"invalid JSON in the request arguments"};
+  parsed.payload = std::move(**json);
   return parsed;
 }
 
@@ -143,7 +144,7 @@ void IpcRouter::handle(platform::MainThread main, std::shared_ptr<platform::Sche
     return;
   }
   std::weak_ptr<IpcRouter*> router = self_;
-  request->read_body(main, limit, expected,
+  request->read_body(main, limit, expected, body_budget_,
                      [router, request, responder](platform::MainThread m, Result<std::vector<std::uint8_t>> body) {
                        const auto alive = router.lock();
                        if (!alive) return;  // the application is gone; the responder answers

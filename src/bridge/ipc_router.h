@@ -61,6 +61,9 @@ class IpcRouter {
   core::AppCommandDispatcher dispatcher_;
   // A body read finishes later; it finds out from this whether the router is still there.
   std::shared_ptr<IpcRouter*> self_ = std::make_shared<IpcRouter*>(this);
+  // Shared by every body being read, so that bodies sent side by side cannot together take many
+  // times the limit of one; a read that outlives the router still gives its bytes back.
+  std::shared_ptr<platform::BodyBudget> body_budget_ = std::make_shared<platform::BodyBudget>(core::kMaxBodiesInFlightBytes);
   std::chrono::steady_clock::time_point last_keyless_log_{};
   unsigned keyless_unlogged_ = 0;
 };

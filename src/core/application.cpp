@@ -62,6 +62,8 @@ Result<std::unique_ptr<Application>> Application::build(Builder builder, AppCont
   // where the rules admit everything; none of it is the page's to read or write.
   app->file_scope_->forbid_directory(web_data->lexically_normal());
   app->file_scope_->forbid_directory(web_cache->lexically_normal());
+  // Forbidding a "folder" forbids its own path and all below it: here the one file.
+  if (auto lock = instance_lock_file(app->folders_)) app->file_scope_->forbid_directory(lock->lexically_normal());
   app->url_scope_ = app->context_.access->url_scope();
   platform::DialogProvider& dialogs = options.dialogs ? *options.dialogs : app->backend_->native_dialogs();
   app->service_context_ = std::make_unique<ServiceContext>(
@@ -103,9 +105,19 @@ Result<std::unique_ptr<Application>> Application::build(Builder builder, AppCont
   app->backend_->on_drop(main, [self](platform::MainThread m, platform::Window&, std::vector<std::filesystem::path> paths) {
     for (auto& service : self->builder_.services_) service->files_dropped(m, paths);
   });
+  app->closer_ = std::make_unique<WindowCloser>(origin);
+  app->backend_->on_close_requested(main, [self](platform::MainThread m, platform::Window& window) {
+    return self->closer_->close_requested(m, window);
+  });
   app->backend_->on_window_closed(main, [self](platform::MainThread m, std::size_t remaining) {
     if (remaining == 0) self->backend_->quit(m);
   });
+  app->backend_->on_end_requested(main, [self](platform::MainThread m) { self->end_requested(m); });
+  if (options.instance)
+    options.instance->on_activated(main, [self](platform::MainThread m) {
+      for (const auto& [label, window] : self->windows_)
+        if (window->is_open()) window->present(m);
+    });
   return app;
 }
 
@@ -132,6 +144,22 @@ std::optional<Error> Application::setup(platform::MainThread main) {
 }
 
 void Application::run(platform::MainThread main) { backend_->run(main); }
+
+void Application::end_requested(platform::MainThread main) {
+  bool any_open = false;
+  for (const auto& [label, window] : windows_) {
+    if (!window->is_open()) continue;
+    any_open = true;
+    window->close(main);
+  }
+  if (!any_open) backend_->quit(main);
+}
+
+std::optional<std::filesystem::path> instance_lock_file(const AppFolders& folders) {
+  auto data = folders.base(BaseDirectory::AppData);
+  if (!data) return std::nullopt;
+  return *data / "instance.lock";
+}
 
 platform::Window* Application::window(const std::string& label) const {
   const auto it = windows_.find(label);

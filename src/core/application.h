@@ -1,6 +1,7 @@
 // The application builder and the application manager of the framework.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "core/app_context.h"
 #include "core/request.h"
 #include "core/service.h"
+#include "core/window_close.h"
 #include "core/worker_pool.h"
 #include "platform/platform.h"
 
@@ -49,7 +51,15 @@ class Builder {
 struct HostOptions {
   platform::DialogProvider* dialogs = nullptr;
   bool automation = false;
+  /// This start's claim to be the running instance: a later start on the same data folder then
+  /// brings its window to the front. Test programs run without one.
+  platform::Instance* instance = nullptr;
 };
+
+/// The file that marks the running instance of a data folder (platform::claim_instance), in the
+/// application's data folder; nothing when the user's folders cannot be determined. No file
+/// command may touch it: a page that replaced it would let a second instance in.
+[[nodiscard]] std::optional<std::filesystem::path> instance_lock_file(const AppFolders& folders);
 
 class Application {
  public:
@@ -62,6 +72,9 @@ class Application {
   [[nodiscard]] std::optional<Error> setup(platform::MainThread);
   /// Runs the event loop until the last window has closed.
   void run(platform::MainThread);
+  /// What the termination signals do: every open window closes as by its close button (a second
+  /// request ends a window's wait at once); with no window open, the event loop ends.
+  void end_requested(platform::MainThread);
 
   [[nodiscard]] platform::Backend& backend() { return *backend_; }
   [[nodiscard]] platform::Window* window(const std::string& label) const;
@@ -84,6 +97,7 @@ class Application {
   std::unique_ptr<ServiceContext> service_context_;
   std::vector<std::unique_ptr<Service>> core_services_;
   std::unique_ptr<bridge::IpcRouter> router_;
+  std::unique_ptr<WindowCloser> closer_;
   std::map<std::string, platform::Window*> windows_;
 };
 

@@ -16,7 +16,39 @@ platform::SchemeResponse make_response(int status, std::string type, std::vector
   return response;
 }
 
+// True when the arrays and objects of `text` nest deeper than `limit`; brackets inside strings
+// do not count. Whether the text is JSON at all is the parser's to say.
+bool nested_deeper_than(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+Result<std::optional<nlohmann::json>> parse_arguments(std::string_view text) {
+  if (nested_deeper_than(text, kMaxArgumentDepth))
+    return Error{"the request arguments are nested deeper than " + std::to_string(kMaxArgumentDepth) + " levels"};
+  auto json = nlohmann::json::parse(text, nullptr, false);
+  if (json.is_discarded()) return std::optional<nlohmann::json>();
+  return std::optional<nlohmann::json>(std::move(json));
+}
 
 Responder::Responder(std::shared_ptr<platform::SchemeRequest> request) : request_(std::move(request)) {}
 

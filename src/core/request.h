@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -27,12 +29,26 @@ inline constexpr std::size_t kMaxBodyBytes = 256u * 1024u * 1024u;
 /// The largest argument record: it carries names, paths and options (a file's bytes travel as
 /// a raw body), and parsed JSON takes many times its text's size in memory.
 inline constexpr std::size_t kMaxArgumentBytes = 16u * 1024u * 1024u;
+/// The deepest nesting of arrays and objects that request arguments may have. The page's deepest
+/// record (the save dialog's filters) is five levels deep; the parser itself is iterative, but
+/// copying, comparing or writing out a value recurses once per level, on a worker's stack, so a
+/// value nested a million deep would end the host.
+inline constexpr std::size_t kMaxArgumentDepth = 64;
+/// The most bytes of request bodies being read at one time: the largest body and room beside it
+/// for the small writes the page makes meanwhile (settings, an autosave). A body that would pass
+/// it is refused at once, so that bodies sent side by side cannot add up to many times the limit.
+inline constexpr std::size_t kMaxBodiesInFlightBytes = kMaxBodyBytes + 64u * 1024u * 1024u;
 
 struct RawBody {
   std::vector<std::uint8_t> bytes;
 };
 /// An argument record (JSON object) or a raw body whose fields travel as headers.
 using Payload = std::variant<nlohmann::json, RawBody>;
+
+/// The JSON value of request arguments given as text (a body, or a header of a raw body);
+/// nothing when the text is not JSON. Refused, before any parser sees it, when it is nested
+/// deeper than kMaxArgumentDepth.
+[[nodiscard]] Result<std::optional<nlohmann::json>> parse_arguments(std::string_view text);
 
 /// Answers a request exactly once; the first answer wins and later ones are ignored. May be
 /// used from any thread: the answer itself is delivered on the main thread. It needs no backend,

@@ -1,5 +1,7 @@
 #include "core/text.h"
 
+#include <vector>
+
 namespace qs::core {
 namespace {
 
@@ -42,7 +44,61 @@ std::size_t sequence_length(std::string_view s, std::size_t i, std::size_t& bad)
   return need + 1;
 }
 
+// A scalar as dump() writes it; a long string is cut first, so that only what is shown is
+// escaped (a cut through a character shows as U+FFFD).
+std::string scalar_json(const nlohmann::json& value, std::size_t limit) {
+  constexpr auto kReplace = nlohmann::json::error_handler_t::replace;
+  if (value.is_string() && value.get_ref<const std::string&>().size() > limit)
+    return nlohmann::json(value.get_ref<const std::string&>().substr(0, limit)).dump(-1, ' ', false, kReplace);
+  return value.dump(-1, ' ', false, kReplace);
+}
+
 }  // namespace
+
+std::string short_json(const nlohmann::json& value, std::size_t limit) {
+  // What is still to be written, last first: a value, or the text between and after values.
+  struct Item {
+    const nlohmann::json* value;  // null: write `text`
+    std::string text;
+  };
+  std::vector<Item> todo{{&value, {}}};
+  std::string out;
+  while (!todo.empty() && out.size() <= limit) {
+    Item item = std::move(todo.back());
+    todo.pop_back();
+    if (!item.value) {
+      out += item.text;
+      continue;
+    }
+    const nlohmann::json& v = *item.value;
+    if (!v.is_structured()) {
+      out += scalar_json(v, limit);
+      continue;
+    }
+    out += v.is_object() ? '{' : '[';
+    todo.push_back({nullptr, v.is_object() ? "}" : "]"});
+    // Every member writes at least a byte, so no more of them than bytes are left can be shown.
+    std::vector<Item> members;
+    std::size_t room = limit - std::min(limit, out.size()) + 1;
+    for (auto it = v.begin(); it != v.end() && room > 0; ++it, --room) {
+      if (!members.empty()) members.push_back({nullptr, ","});
+      if (v.is_object()) members.push_back({nullptr, scalar_json(it.key(), limit) + ":"});
+      members.push_back({&*it, {}});
+    }
+    todo.insert(todo.end(), std::make_move_iterator(members.rbegin()), std::make_move_iterator(members.rend()));
+  }
+  if (out.size() <= limit && todo.empty()) return out;
+  out.resize(std::min(out.size(), limit));
+  // Not through the middle of a character.
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(out[i]); };
+  std::size_t lead = out.size();
+  while (lead > 0 && (byte(lead - 1) & 0xC0) == 0x80) --lead;
+  if (lead > 0 && byte(lead - 1) >= 0xC0) {
+    const std::size_t need = byte(lead - 1) >= 0xF0 ? 4 : byte(lead - 1) >= 0xE0 ? 3 : 2;
+    if (out.size() - (lead - 1) < need) out.resize(lead - 1);
+  }
+  return out + "...";
+}
 
 std::string percent_decode(std::string_view text) {
   std::string out;

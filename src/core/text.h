@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 namespace qs::core {
 
 /// Percent-decodes `%XX` sequences; a `%` not followed by two hex digits stays as it is.
@@ -14,5 +16,14 @@ namespace qs::core {
 
 /// Replaces every ill-formed UTF-8 sequence by U+FFFD (one per maximal invalid subpart).
 [[nodiscard]] std::string utf8_lossy(std::string_view bytes);
+
+/// How much of a value a refusal text quotes.
+inline constexpr std::size_t kShortJsonBytes = 96;
+
+/// A value as compact JSON, as a refusal text quotes it: whole when short, else its first
+/// `limit` bytes or so followed by "...". Walks the value without recursion and stops at the
+/// limit, so that neither a value's depth nor its size costs more than the text shows; text that
+/// is not valid UTF-8 shows U+FFFD in its place.
+[[nodiscard]] std::string short_json(const nlohmann::json& value, std::size_t limit = kShortJsonBytes);
 
 }  // namespace qs::core

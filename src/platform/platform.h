@@ -2,6 +2,7 @@
 // Everything above this layer is platform-neutral; `gtk/` is the one backend of this build.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "platform/body_budget.h"
 #include "platform/main_thread.h"
 
 namespace qs::platform {
@@ -52,7 +54,13 @@ class Window {
   /// Tints caption and border. `colorref` is 0x00BBGGRR. Returns false when the native window
   /// has no handle to paint (not realised yet); the caller treats that as "nothing painted".
   virtual bool set_frame_color(MainThread, std::uint32_t colorref) = 0;
+  /// Asks the window to close, as its close button does: the backend's close handler decides.
   virtual void close(MainThread) = 0;
+  /// Ends the window at once, without asking.
+  virtual void destroy(MainThread) = 0;
+  /// Shows the window and brings it to the front.
+  virtual void present(MainThread) = 0;
+  [[nodiscard]] virtual bool is_open() const = 0;
 };
 
 struct SchemeResponse {
@@ -74,9 +82,13 @@ class SchemeRequest {
   [[nodiscard]] virtual const Headers& headers() const = 0;
   /// Reads the body without blocking the main thread (the bytes are read off it) and then calls
   /// `done` on the main thread with them, or with an error when the body is longer than `limit`
-  /// bytes (reading stops there) or cannot be read. `expected`, when not zero, sizes the buffer.
+  /// bytes, when it does not fit in `budget` beside the other bodies being read (reading stops
+  /// there, and what was read goes at once), or when it cannot be read. `expected`, when not
+  /// zero, is the length the body announced; it sizes the buffer. What the body may take of
+  /// `budget` is a BodyClaim's to say.
   using BodyDone = std::function<void(MainThread, Result<std::vector<std::uint8_t>>)>;
-  virtual void read_body(MainThread, std::size_t limit, std::size_t expected, BodyDone done) = 0;
+  virtual void read_body(MainThread, std::size_t limit, std::size_t expected, std::shared_ptr<BodyBudget> budget,
+                         BodyDone done) = 0;
   /// The web view that made the request, as the engine knows it (never taken from the page).
   [[nodiscard]] virtual WebView* web_view() const = 0;
   virtual void respond(MainThread, SchemeResponse response) = 0;
@@ -106,8 +118,9 @@ struct WindowSpec {
   bool focused = true;
   std::optional<Icon> icon;
   std::string start_url;
-  /// The origin ("scheme://host") of the window's own pages. A link or form in the window that
-  /// leads elsewhere does not take the window there; links meant to leave open outside.
+  /// The origin ("scheme://host") of the window's own pages. Nothing the page does (a link, a
+  /// form, an assignment to its location, a refresh) takes the window or its frames to another
+  /// origin; links meant to leave open outside. Only the host's own loads go elsewhere.
   std::string page_origin;
 };
 
@@ -153,8 +166,14 @@ class Backend {
   virtual void add_user_script(MainThread, std::string source, const std::string& page_origin) = 0;
   virtual Window& create_window(MainThread, const WindowSpec& spec) = 0;
   virtual void on_drop(MainThread, DropHandler handler) = 0;
+  /// Called when a window is asked to close (its close button, the window manager, close()).
+  /// True lets it close now; false keeps it open, and the handler ends it later with destroy().
+  virtual void on_close_requested(MainThread, std::function<bool(MainThread, Window&)> handler) = 0;
   /// Called after a window has closed; `remaining` is the number of windows still open.
   virtual void on_window_closed(MainThread, std::function<void(MainThread, std::size_t remaining)>) = 0;
+  /// Called on the main loop when the process is asked to end (SIGTERM, SIGINT or SIGHUP) while
+  /// run() runs the loop, in place of the signal's default of ending it at once.
+  virtual void on_end_requested(MainThread, std::function<void(MainThread)> handler) = 0;
 
   /// Runs the event loop on the calling (main) thread until `quit`.
   virtual void run(MainThread) = 0;
@@ -176,6 +195,40 @@ class Backend {
 /// what answers a page request can outlive the backend it came through (a body read or a dialog
 /// still under way when the application is destroyed, and a later one pumps the same loop).
 void post_to_main(std::function<void(MainThread)> task);
+
+/// Runs `task` on the main thread once `delay` has passed; as post_to_main otherwise.
+void post_to_main_after(std::chrono::milliseconds delay, std::function<void(MainThread)> task);
+
+/// This start's claim to be the one running instance of the application for its data folder,
+/// held until the process ends.
+class Instance {
+ public:
+  virtual ~Instance() = default;
+  /// Called on the main thread when a later start on the same data folder asks for this one.
+  virtual void on_activated(MainThread, std::function<void(MainThread)> handler) = 0;
+};
+
+struct InstanceClaim {
+  /// This start is the running instance; nothing when another one is.
+  std::unique_ptr<Instance> instance;
+  /// Without an instance: the one line that says why this start ends, or nothing when the
+  /// running instance was reached and asked to show itself.
+  std::string why_not;
+};
+
+/// Claims the one running instance for the data folder that holds `lock_file`, before anything
+/// else of the application starts: through the session bus where one is at hand (a later start
+/// hands itself over to the running one, which shows its window), and always by a lock on
+/// `lock_file` (created if needed), so that the claim holds without a bus too. `identifier` names
+/// the instance (see instance_id). Fails only when there is no display.
+[[nodiscard]] Result<InstanceClaim> claim_instance(const std::string& identifier, const std::filesystem::path& lock_file);
+
+/// The application id that names the running instance for a data folder on the session bus:
+/// `identifier` itself for the user's ordinary data folder, else `identifier` with a last element
+/// derived from the folder's path, the same at every start and different for another folder.
+/// Both paths are compared as given; the caller makes them canonical.
+[[nodiscard]] std::string instance_id(std::string_view identifier, const std::filesystem::path& data_folder,
+                                      const std::optional<std::filesystem::path>& ordinary_data_folder);
 
 /// The user's folders of the given kind (on Linux the XDG base directories); nothing when the
 /// system cannot say. Resolution creates nothing.

@@ -82,7 +82,7 @@ class Hostile : public ::testing::Test {
 testing::HostHarness* Hostile::host = nullptr;
 
 struct Attack {
-  const char* name;
+  std::string name;
   std::string script;
   std::string answer;  // the refusal text, exactly
 };
@@ -169,6 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
                "forbidden path: {D}/webview/a.json"},
         Attack{"RenameAFolderThatHoldsTheWebViewData", call("plugin:fs|rename", R"({ oldPath: "com.vorn.quillstreak", newPath: "quillstreak/moved", options: { oldPathBaseDir: 4, newPathBaseDir: 14 } })"),
                "failed to rename file at path: {H}/.local/share/com.vorn.quillstreak to path: {Q}/moved with error: Is a directory (os error 21)"},
+        // The file that keeps a second instance out: replaced, it would let one in.
+        Attack{"WriteOverTheInstanceLock", raw_write("plugin:fs|write_text_file", "instance.lock", "x"),
+               "forbidden path: {D}/instance.lock"},
+        Attack{"RenameOverTheInstanceLock", call("plugin:fs|rename", R"({ oldPath: "quillstreak/a.json", newPath: "instance.lock", options: { oldPathBaseDir: 14, newPathBaseDir: 15 } })"),
+               "forbidden path: {D}/instance.lock"},
         // Renames.
         Attack{"RenameOverAnExistingFile", call("plugin:fs|rename", R"({ oldPath: "quillstreak/a.json", newPath: "quillstreak/secret.json", options: { oldPathBaseDir: 14, newPathBaseDir: 14 } })"),
                "failed to rename file at path: {Q}/a.json to path: {Q}/secret.json with error: the new path already exists"},
@@ -192,6 +197,52 @@ INSTANTIATE_TEST_SUITE_P(
         // Frames that are not the application's page.
         Attack{"ARequestFromAnOpaqueSubFrame", kFromOpaqueFrame, "Command plugin:fs|read_text_file not allowed by ACL"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Every member whose value a refusal text would quote, or a service would copy, holding a value
+// nested far deeper than any request needs: each is refused before it reaches its service. `@`
+// marks the value; a header member travels with a raw body.
+struct DeepMember {
+  const char* name;
+  const char* command;
+  const char* text;
+  bool header;
+};
+const DeepMember kDeepMembers[] = {
+    {"ReadBaseFolder", "plugin:fs|read_text_file", R"({"path":"quillstreak/secret.json","options":{"baseDir":@}})", false},
+    {"MkdirBaseFolder", "plugin:fs|mkdir", R"({"path":"quillstreak","options":{"recursive":true,"baseDir":@}})", false},
+    {"WriteOptionsHeader", "plugin:fs|write_text_file", R"({"baseDir":@})", true},
+    {"RenameBaseFolder", "plugin:fs|rename",
+     R"({"oldPath":"quillstreak/a.json","newPath":"quillstreak/b.json","options":{"oldPathBaseDir":@}})", false},
+    {"RenameOption", "plugin:fs|rename",
+     R"({"oldPath":"quillstreak/a.json","newPath":"quillstreak/b.json","options":{"oldPathBaseDir":14,"extra":@}})", false},
+};
+
+std::vector<Attack> deep_attacks() {
+  std::vector<Attack> attacks;
+  for (const auto& member : kDeepMembers) {
+    for (const int levels : {100000, 1000000}) {
+      // The page's own JSON.stringify gives up long before such depths; a text made by hand does not.
+      const std::string text = member.text;
+      const auto at = text.find('@');
+      const std::string value = json(text.substr(0, at)).dump() + " + '['.repeat(" + std::to_string(levels) +
+                                ") + ']'.repeat(" + std::to_string(levels) + ") + " + json(text.substr(at + 1)).dump();
+      const std::string script =
+          member.header
+              ? call(member.command, "new TextEncoder().encode('x')",
+                     "{ headers: { path: 'quillstreak%2Fsecret.json', options: " + value + " } }")
+              : "const r = await fetch('quillstreak-ipc://localhost/' + encodeURIComponent(" +
+                    json(member.command).dump() +
+                    "), { method: 'POST', headers: { 'Content-Type': 'application/json', 'Quill-Invoke-Key': '{KEY}' },"
+                    " body: " + value + " }); return { ok: r.ok, error: await r.text() };";
+      attacks.push_back({std::string(member.name) + "Nested" + std::to_string(levels) + "Deep", script,
+                         "the request arguments are nested deeper than 64 levels"});
+    }
+  }
+  return attacks;
+}
+
+INSTANTIATE_TEST_SUITE_P(DeepValues, HostileTable, ::testing::ValuesIn(deep_attacks()),
+                         [](const auto& param_info) { return param_info.param.name; });
 
 // Page script: a request with the host's key, sent by hand from whatever page runs it.
 std::string forged(const std::string& command, const std::string& args_json) {

@@ -35,6 +35,9 @@ class RecordingWindow final : public platform::Window {
     return true;
   }
   void close(platform::MainThread) override {}
+  void destroy(platform::MainThread) override {}
+  void present(platform::MainThread) override {}
+  bool is_open() const override { return true; }
   std::vector<std::uint32_t> painted;
 
  private:

@@ -1,5 +1,8 @@
 #include "platform/gtk/backend_gtk.h"
 
+#include <glib-unix.h>
+#include <signal.h>
+
 #include <algorithm>
 
 namespace qs::platform::gtk {
@@ -33,8 +36,19 @@ void GtkBackend::register_scheme(MainThread, const std::string& scheme, SchemeOp
 void GtkBackend::add_user_script(MainThread, std::string source, const std::string& page_origin) {
   const std::string pattern = page_origin + "/*";
   const char* allow[] = {pattern.c_str(), nullptr};
+  // Workaround: WebKitGTK (2.50 here) matches a user script's address pattern without the port,
+  // so "quillstreak://localhost/*" also admits quillstreak://localhost:8080/, an origin of its
+  // own. The script therefore looks at its page's origin itself before it does anything; the
+  // page's scripts have not run yet, and `location` is not theirs to redefine. The guard can go
+  // when the engine's patterns compare ports.
+  std::string quoted;
+  for (const char c : page_origin) {
+    if (c == '\\' || c == '\'') quoted += '\\';
+    quoted += c;
+  }
+  const std::string guarded = "if (window.location.origin === '" + quoted + "') {\n" + source + "\n}\n";
   WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(guarded.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content_manager_.get(), script);
   webkit_user_script_unref(script);
@@ -57,6 +71,10 @@ GtkWebViewImpl* GtkBackend::find_view(WebKitWebView* view) const {
   return nullptr;
 }
 
+bool GtkBackend::close_requested(GtkWindowImpl& window) {
+  return !close_handler_ || close_handler_(MainThread::adopt(), window);
+}
+
 void GtkBackend::window_destroyed(GtkWindowImpl&) {
   const auto remaining = static_cast<std::size_t>(
       std::count_if(windows_.begin(), windows_.end(), [](const auto& w) { return !w->destroyed(); }));
@@ -68,9 +86,23 @@ void GtkBackend::files_dropped(GtkWindowImpl& window, std::vector<std::filesyste
 }
 
 void GtkBackend::run(MainThread) {
+  // While the loop runs, the signals a session or a terminal sends to end a program become a
+  // request to end on the loop, so that the window closes as by its close button. (A test
+  // harness that only pumps the loop keeps the signals' defaults.)
+  std::vector<guint> sources;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    sources.push_back(g_unix_signal_add(
+        signal,
+        [](gpointer self) -> gboolean {
+          auto& backend = *static_cast<GtkBackend*>(self);
+          if (backend.end_handler_) backend.end_handler_(MainThread::adopt());
+          return G_SOURCE_CONTINUE;
+        },
+        this));
   running_ = true;
   gtk_main();
   running_ = false;
+  for (const guint source : sources) g_source_remove(source);
 }
 
 void GtkBackend::quit(MainThread) {
@@ -98,6 +130,17 @@ void post_to_main(std::function<void(MainThread)> task) {
   auto* boxed = new std::function<void(MainThread)>(std::move(task));
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void(MainThread)>*>(data))(MainThread::adopt());
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void(MainThread)>*>(data); });
+}
+
+void post_to_main_after(std::chrono::milliseconds delay, std::function<void(MainThread)> task) {
+  auto* boxed = new std::function<void(MainThread)>(std::move(task));
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void(MainThread)>*>(data))(MainThread::adopt());
         return G_SOURCE_REMOVE;

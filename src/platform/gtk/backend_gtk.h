@@ -63,12 +63,16 @@ class GtkWindowImpl final : public Window {
   WebView& web_view() const override { return *web_view_; }
   bool set_frame_color(MainThread, std::uint32_t colorref) override;
   void close(MainThread) override;
+  void destroy(MainThread) override;
+  void present(MainThread) override;
+  bool is_open() const override { return window_ != nullptr; }
 
   GtkWindow* native() const { return window_; }
   bool destroyed() const { return window_ == nullptr; }
 
  private:
   static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
   static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint,
                                     guint, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
@@ -94,8 +98,14 @@ class GtkBackend final : public Backend {
   void add_user_script(MainThread, std::string source, const std::string& page_origin) override;
   Window& create_window(MainThread, const WindowSpec& spec) override;
   void on_drop(MainThread, DropHandler handler) override { drop_handler_ = std::move(handler); }
+  void on_close_requested(MainThread, std::function<bool(MainThread, Window&)> handler) override {
+    close_handler_ = std::move(handler);
+  }
   void on_window_closed(MainThread, std::function<void(MainThread, std::size_t)> handler) override {
     closed_handler_ = std::move(handler);
+  }
+  void on_end_requested(MainThread, std::function<void(MainThread)> handler) override {
+    end_handler_ = std::move(handler);
   }
   void run(MainThread) override;
   void quit(MainThread) override;
@@ -104,6 +114,7 @@ class GtkBackend final : public Backend {
   std::optional<Error> open_uri(MainThread, const std::string& uri) override;
 
   // Called by the windows.
+  bool close_requested(GtkWindowImpl& window);
   void window_destroyed(GtkWindowImpl& window);
   void files_dropped(GtkWindowImpl& window, std::vector<std::filesystem::path> paths);
   GtkWebViewImpl* find_view(WebKitWebView* view) const;
@@ -122,7 +133,9 @@ class GtkBackend final : public Backend {
   std::vector<std::unique_ptr<GtkWindowImpl>> windows_;
   std::unique_ptr<DialogProvider> dialogs_;
   DropHandler drop_handler_;
+  std::function<bool(MainThread, Window&)> close_handler_;
   std::function<void(MainThread, std::size_t)> closed_handler_;
+  std::function<void(MainThread)> end_handler_;
   bool running_ = false;
 };
 

@@ -13,19 +13,18 @@ struct BodyRead {
   // Large chunks for a large body (each one is a trip through GIO's threads and the main loop),
   // small ones for an argument record.
   static constexpr std::size_t kLargestChunk = 8u << 20;
-  static constexpr std::size_t kSmallChunk = 64u << 10;
+  static constexpr std::size_t kSmallChunk = BodyClaim::kFirstChunk;
 
-  BodyRead(gobject_ptr<GInputStream> input, std::size_t most, std::size_t expected, SchemeRequest::BodyDone then)
+  BodyRead(gobject_ptr<GInputStream> input, std::size_t limit, std::size_t expected,
+           std::shared_ptr<BodyBudget> budget, SchemeRequest::BodyDone then)
       : stream(std::move(input)),
-        limit(most),
+        claim(std::move(budget), limit, expected),
         done(std::move(then)),
         chunk_size(expected ? std::clamp(expected + 1, kSmallChunk, kLargestChunk) : kSmallChunk),
-        chunk(new std::uint8_t[chunk_size]) {
-    if (expected) bytes.reserve(std::min(expected, limit));
-  }
+        chunk(new std::uint8_t[chunk_size]) {}
 
   gobject_ptr<GInputStream> stream;
-  std::size_t limit;
+  BodyClaim claim;
   SchemeRequest::BodyDone done;
   std::size_t chunk_size;
   std::unique_ptr<std::uint8_t[]> chunk;  // not cleared: every byte used is read into first
@@ -51,9 +50,9 @@ struct BodyRead {
       return;
     }
     const auto count = static_cast<std::size_t>(n);
-    if (read->bytes.size() + count > read->limit) {
+    if (auto refusal = read->claim.admit(main, read->bytes.size() + count)) {
       read->bytes = {};  // give the memory back before the refusal goes out
-      read->done(main, Error{"the request body is larger than " + std::to_string(read->limit) + " bytes"});
+      read->done(main, std::move(*refusal));
       return;
     }
     read->bytes.insert(read->bytes.end(), read->chunk.get(), read->chunk.get() + count);
@@ -88,13 +87,20 @@ class GtkSchemeRequest final : public SchemeRequest {
   const std::string& uri() const override { return uri_; }
   const std::string& method() const override { return method_; }
   const Headers& headers() const override { return headers_; }
-  void read_body(MainThread main, std::size_t limit, std::size_t expected, BodyDone done) override {
+  void read_body(MainThread main, std::size_t limit, std::size_t expected, std::shared_ptr<BodyBudget> budget,
+                 BodyDone done) override {
     auto stream = adopt_ref(webkit_uri_scheme_request_get_http_body(request_.get()));
     if (!stream) {
       done(main, std::vector<std::uint8_t>{});
       return;
     }
-    BodyRead::next(new BodyRead(std::move(stream), limit, expected, std::move(done)));
+    auto read = std::make_unique<BodyRead>(std::move(stream), limit, expected, std::move(budget), std::move(done));
+    if (auto refusal = read->claim.admit(main, 0)) {
+      read->done(main, std::move(*refusal));
+      return;
+    }
+    read->bytes.reserve(read->claim.announced());
+    BodyRead::next(read.release());
   }
   WebView* web_view() const override { return view_; }
 

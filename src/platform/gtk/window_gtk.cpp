@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/gtk/backend_gtk.h"
@@ -118,6 +119,7 @@ GtkWindowImpl::GtkWindowImpl(GtkBackend& backend, const WindowSpec& spec, WebKit
 
   apply_own_page_policies(view, spec.start_url);
   g_signal_connect(window_, "destroy", G_CALLBACK(&GtkWindowImpl::on_destroy), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkWindowImpl::on_delete_event), this);
   revival_ = std::make_unique<PageRevival>(view);
   // Workaround: WebKitGTK (up to 2.50) has no policy for drops and navigates the view to a dropped
   // file. Connected ahead of its class handler, this takes file drops first: the file becomes the
@@ -151,6 +153,20 @@ void GtkWindowImpl::close(MainThread) {
   if (window_) gtk_window_close(window_);
 }
 
+void GtkWindowImpl::destroy(MainThread) {
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void GtkWindowImpl::present(MainThread) {
+  if (window_) gtk_window_present(window_);
+}
+
+gboolean GtkWindowImpl::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
+  auto& window = *static_cast<GtkWindowImpl*>(self);
+  // FALSE lets GTK destroy the window; TRUE keeps it until the handler destroys it.
+  return window.backend_.close_requested(window) ? FALSE : TRUE;
+}
+
 void GtkWindowImpl::on_destroy(GtkWidget*, gpointer self) {
   auto& window = *static_cast<GtkWindowImpl*>(self);
   if (window.frame_css_)
@@ -161,20 +177,25 @@ void GtkWindowImpl::on_destroy(GtkWidget*, gpointer self) {
   window.backend_.window_destroyed(window);
 }
 
-gboolean GtkWindowImpl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+gboolean GtkWindowImpl::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                          WebKitPolicyDecisionType type, gpointer self) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  // What the page's content starts: a click on a link, a form. Loads the host starts itself
-  // (the start page, a reload) go their way.
-  const auto kind = webkit_navigation_action_get_navigation_type(action);
-  if (kind != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED && kind != WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED &&
-      kind != WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED)
-    return FALSE;
   const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!target) return FALSE;
   const auto own = origin_of(static_cast<GtkWindowImpl*>(self)->page_origin_.c_str());
   if (own && origin_of(target) == own) return FALSE;
+  // A frame's inline document (srcdoc); only a frame can have one.
+  if (std::strcmp(target, "about:srcdoc") == 0) return FALSE;
+  // The host's own loads (the start page, a reload, the message page after the page's process
+  // died) show their address before they are decided, as the engine documents for loads the
+  // program starts; a navigation the page starts (a link, a form, an assignment to location, a
+  // refresh) is decided while the view still shows the page it leaves. Every other navigation
+  // is refused, in the main frame and in frames alike: the window shows only the app's pages,
+  // and links meant to leave go through the link opener.
+  const char* shown = webkit_web_view_get_uri(view);
+  if (shown && std::strcmp(shown, target) == 0) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

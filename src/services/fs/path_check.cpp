@@ -106,8 +106,9 @@ Result<FileOptions> request_options(const core::Request& request) {
   if (std::holds_alternative<core::RawBody>(request.payload)) {
     const std::string* header = platform::find_header(request.headers, "options");
     if (!header) return FileOptions{};
-    const auto json = nlohmann::json::parse(*header, nullptr, false);
-    return json.is_discarded() ? FileOptions{} : options_from(json);
+    auto json = core::parse_arguments(*header);
+    if (!json) return std::move(json).error();
+    return *json ? options_from(**json) : FileOptions{};
   }
   const nlohmann::json* options = member(request, "options");
   return options ? options_from(*options) : FileOptions{};
@@ -118,7 +119,7 @@ Result<std::optional<int>> base_dir_member(const nlohmann::json& options, const 
   if (it == options.end() || it->is_null()) return std::optional<int>();
   // Read as the number it is: a code such as 4294967310 must not wrap round to a known one.
   const auto refused = [&] {
-    return Error{"unknown or unavailable base directory " + it->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+    return Error{"unknown or unavailable base directory " + core::short_json(*it)};
   };
   if (!it->is_number_unsigned()) return refused();  // negative, fractional, or not a number
   const auto code = it->get<std::uint64_t>();
