@@ -33,6 +33,7 @@
 #include "core/service.h"
 #include "core/text.h"
 #include "core/worker_pool.h"
+#include "platform/body_budget.h"
 #include "link_tree.h"
 #include "services/fs/file_ops.h"
 #include "services/fs/fs_service.h"
@@ -72,6 +73,9 @@ class FakeWindow final : public platform::Window {
   platform::WebView& web_view() const override { return view_; }
   bool set_frame_color(platform::MainThread, std::uint32_t) override { return false; }
   void close(platform::MainThread) override {}
+  void destroy(platform::MainThread) override {}
+  void present(platform::MainThread) override {}
+  bool is_open() const override { return true; }
 
  private:
   std::string label_ = "main";
@@ -94,7 +98,12 @@ class FakeRequest final : public platform::SchemeRequest {
   const std::string& uri() const override { return uri_; }
   const std::string& method() const override { return method_; }
   const platform::Headers& headers() const override { return headers_; }
-  void read_body(platform::MainThread main, std::size_t limit, std::size_t, BodyDone done) override {
+  // The whole body arrives at once; the claim on the shared budget is the real one.
+  void read_body(platform::MainThread main, std::size_t limit, std::size_t expected,
+                 std::shared_ptr<platform::BodyBudget> budget, BodyDone done) override {
+    platform::BodyClaim claim(std::move(budget), limit, expected);
+    if (auto refusal = claim.admit(main, 0)) return done(main, std::move(*refusal));
+    if (auto refusal = claim.admit(main, body_.size())) return done(main, std::move(*refusal));
     if (body_.size() > limit) return done(main, Error{"the request body is larger than " + std::to_string(limit) + " bytes"});
     done(main, std::move(body_));
   }
@@ -129,7 +138,9 @@ class NoBackend final : public platform::Backend {
   void add_user_script(platform::MainThread, std::string, const std::string&) override {}
   platform::Window& create_window(platform::MainThread, const platform::WindowSpec&) override { std::abort(); }
   void on_drop(platform::MainThread, platform::DropHandler) override {}
+  void on_close_requested(platform::MainThread, std::function<bool(platform::MainThread, platform::Window&)>) override {}
   void on_window_closed(platform::MainThread, std::function<void(platform::MainThread, std::size_t)>) override {}
+  void on_end_requested(platform::MainThread, std::function<void(platform::MainThread)>) override {}
   void run(platform::MainThread) override {}
   void quit(platform::MainThread) override {}
   bool iterate(platform::MainThread, bool) override { return false; }
