@@ -502,7 +502,7 @@ TEST(Faults, AListTooLargeOrTooDeepStillTakesTheNextSessionAndLosesNothing) {
     const auto landed = [&] {
       struct stat now {};
       if (::stat((data / "sessions.json").c_str(), &now) != 0 || now.st_ino == before.st_ino) return false;
-      return stored_ids(data / "sessions.json").size() == (list.must_go_aside ? 1 : list.records + 1);
+      return stored_ids(data / "sessions.json").size() == (list.must_go_aside ? 1 : list.entries + 1);
     };
     EXPECT_TRUE(eventually(landed, std::chrono::seconds(180))) << list.name << ": the session was never stored";
     EXPECT_TRUE(product.wait_for(kPrelude + std::string("return !one('.unsavedNote');"))) << list.name;
