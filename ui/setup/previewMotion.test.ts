@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { previewFrame, previewProperties } from './previewMotion';
+import { PREVIEW_CYCLE, previewFrame, previewRules } from './previewMotion';
 
 describe('previewFrame', () => {
   test('the "Aa" trembles: left and right on alternate ticks', () => {
@@ -19,10 +19,16 @@ describe('previewFrame', () => {
   });
 });
 
-test('a frame becomes the custom properties of the style sheet', () => {
-  expect(previewProperties(previewFrame(1))).toEqual([
-    ['--shake-x', '2px'], ['--glitch-top', '42.5%'], ['--glitch-bottom', '41%'],
-    ['--bug0-y', '5.3px'], ['--bug0-opacity', '0.67'], ['--bug1-y', '-8px'], ['--bug1-opacity', '1'],
-    ['--bug2-y', '18.7px'], ['--bug2-opacity', '0.33'],
-  ]);
+test('every frame of the cycle becomes rules under its own name, with the frame\'s values', () => {
+  const rules = previewRules('.grid');
+  expect(rules).toContain('.grid[data-preview-frame="1"] .prevShakeInner { transform: translateX(2px); }');
+  expect(rules).toContain('.grid[data-preview-frame="1"] .prevGlitch::after { clip-path: inset(42.5% 0 41% 0); }');
+  expect(rules).toContain('.grid[data-preview-frame="1"] .bug:nth-child(1) { transform: translateY(5.3px); opacity: 0.67; }');
+  expect(rules).toContain('.grid[data-preview-frame="1"] .bug:nth-child(3) { transform: translateY(18.7px); opacity: 0.33; }');
+  expect(rules).not.toContain(`data-preview-frame="${PREVIEW_CYCLE}"`);
+  expect(rules).not.toContain('var(');
+});
+
+test('the cycle is whole: the frame after its last is its first', () => {
+  expect(previewFrame(PREVIEW_CYCLE)).toEqual(previewFrame(0));
 });

@@ -43,15 +43,25 @@ export function previewFrame(tick: number): PreviewFrame {
   return { shakeX: tick % 2 === 0 ? -2 : 2, glitchTop, glitchBottom, bugs };
 }
 
-/** The frame as the custom properties the previews' style sheet reads. */
-export function previewProperties(frame: PreviewFrame): [name: string, value: string][] {
-  return [
-    ['--shake-x', `${frame.shakeX}px`],
-    ['--glitch-top', `${frame.glitchTop}%`],
-    ['--glitch-bottom', `${frame.glitchBottom}%`],
-    ...frame.bugs.flatMap((bug, i): [string, string][] => [
-      [`--bug${i}-y`, `${bug.y}px`],
-      [`--bug${i}-opacity`, String(bug.opacity)],
-    ]),
-  ];
+/** Every preview repeats within this many ticks (the shake's 2, the band's 4, the insects' 3). */
+export const PREVIEW_CYCLE = 12;
+
+/**
+ * The style rules of every frame of the cycle, each under `[data-preview-frame="N"]` on the
+ * element that holds the previews: a tick only names its frame. Writing the moving values as
+ * custom properties instead made the web view keep a little memory at every tick, for good,
+ * while the setup screen stood open (about 6 MiB a minute).
+ */
+export function previewRules(scope: string): string {
+  const rules: string[] = [];
+  for (let tick = 0; tick < PREVIEW_CYCLE; tick++) {
+    const frame = previewFrame(tick);
+    const at = `${scope}[data-preview-frame="${tick}"]`;
+    rules.push(`${at} .prevShakeInner { transform: translateX(${frame.shakeX}px); }`);
+    rules.push(`${at} .prevGlitch::after { clip-path: inset(${frame.glitchTop}% 0 ${frame.glitchBottom}% 0); }`);
+    frame.bugs.forEach((bug, i) => {
+      rules.push(`${at} .bug:nth-child(${i + 1}) { transform: translateY(${bug.y}px); opacity: ${bug.opacity}; }`);
+    });
+  }
+  return rules.join('\n');
 }

@@ -3,19 +3,22 @@
 // where they are) and starts again when the window is back.
 import { useEffect, type RefObject } from 'react';
 import { onSeenChange, windowSeen } from '../effects/windowSeen';
-import { PREVIEW_TICK_MS, previewFrame, previewProperties } from './previewMotion';
+import { PREVIEW_CYCLE, PREVIEW_TICK_MS, previewRules } from './previewMotion';
+
+export const PREVIEW_FRAME_ATTRIBUTE = 'data-preview-frame';
 
 export function usePreviewMotion(target: RefObject<HTMLElement | null>): void {
   useEffect(() => {
     const element = target.current;
     if (!element) return undefined;
+    // The frames are rules of a sheet made once for the previews; each tick names one of them,
+    // so all previews change in one go and a tick is one frame, never a redraw of components.
+    const sheet = document.createElement('style');
+    sheet.textContent = previewRules("[data-screen='setup'] .penaltyGrid");
+    document.head.append(sheet);
     let tick = 0;
     let timer: ReturnType<typeof setInterval> | undefined;
-    // All previews change in one go, written straight to the element: a tick is one frame and
-    // never a redraw of the screen's components.
-    const draw = () => {
-      for (const [name, value] of previewProperties(previewFrame(tick))) element.style.setProperty(name, value);
-    };
+    const draw = () => element.setAttribute(PREVIEW_FRAME_ATTRIBUTE, String(tick % PREVIEW_CYCLE));
     const step = () => {
       tick += 1;
       draw();
@@ -34,6 +37,7 @@ export function usePreviewMotion(target: RefObject<HTMLElement | null>): void {
     return () => {
       clearInterval(timer);
       unsubscribe();
+      sheet.remove();
     };
   }, [target]);
 }
