@@ -3,10 +3,10 @@ import { act, render } from '@testing-library/react';
 import type { Editor } from '@tiptap/core';
 import type { Editor as ReactEditor } from '@tiptap/react';
 import { KamikazeBomb } from './KamikazeBomb';
-import { playBoom } from './boom';
 import { makeEditor } from './testing/editor';
 
-vi.mock('./boom', () => ({ playBoom: vi.fn() }));
+const booms = vi.hoisted(() => ({ play: vi.fn(), release: vi.fn() }));
+vi.mock('./boom', () => ({ boomPlayer: () => booms }));
 vi.mock('../../assets/explosion.gif', () => ({ default: '/explosion.gif' }));
 
 let editor: Editor;
@@ -22,7 +22,8 @@ const text = () => editor.state.doc.textContent;
 
 beforeEach(() => {
   vi.useFakeTimers();
-  vi.mocked(playBoom).mockClear();
+  booms.play.mockClear();
+  booms.release.mockClear();
 });
 
 afterEach(() => {
@@ -43,7 +44,7 @@ describe('a strike', () => {
     expect(text()).toBe('keep  writing');
     expect(editor.state.selection.empty).toBe(true);
     expect(editor.state.selection.from).toBe(6);
-    expect(playBoom).toHaveBeenCalledTimes(1);
+    expect(booms.play).toHaveBeenCalledTimes(1);
     // Outside an editor area the point cannot be measured and falls back to (200, 200).
     const explosion = view.container.querySelector<HTMLElement>('.kamikaze-explosion')!;
     expect([explosion.style.left, explosion.style.top]).toEqual(['175px', '175px']);
@@ -90,7 +91,7 @@ describe('a strike', () => {
     act(() => slot.current!());
     act(() => vi.advanceTimersByTime(2200));
     expect(view.container.innerHTML).toBe('');
-    expect(playBoom).not.toHaveBeenCalled();
+    expect(booms.play).not.toHaveBeenCalled();
   });
 
   test('each explosion is a fresh picture', () => {
@@ -121,12 +122,14 @@ describe('the trigger slot', () => {
     other.destroy();
   });
 
-  test('removal cancels a pending detonation', () => {
+  test('removal cancels a pending detonation and lets the booms go', () => {
     const view = mount('<p>word</p>');
     act(() => slot.current!());
     view.unmount();
     vi.advanceTimersByTime(200);
     expect(text()).toBe('word');
+    expect(booms.play).not.toHaveBeenCalled();
+    expect(booms.release).toHaveBeenCalledTimes(1);
   });
 
   test('with no editor the trigger does nothing', () => {

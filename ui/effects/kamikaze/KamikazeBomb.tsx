@@ -3,7 +3,7 @@ import type { Editor } from '@tiptap/react';
 import { findCandidates, pickCandidate, type CandidateWord } from './wordCandidates';
 import { trackWord, type WordTracker } from './wordTracker';
 import { explosionPoint, FALLBACK_POINT, type Point } from './explosionPoint';
-import { playBoom } from './boom';
+import { boomPlayer, type BoomPlayer } from './boom';
 import explosionUrl from '../../assets/explosion.gif';
 import './KamikazeBomb.css';
 
@@ -45,6 +45,7 @@ export function KamikazeBomb({ editor, onKamikazeRef }: KamikazeBombProps) {
   // A newer strike never cancels an older one's timers (its hide timer still removes whatever
   // explosion is shown then); everything still pending goes when the bomb does.
   const pending = useRef(new Set<() => void>());
+  const booms = useRef<BoomPlayer | null>(null);
 
   const later = useCallback((ms: number, run: () => void) => {
     const timer = setTimeout(() => {
@@ -61,7 +62,7 @@ export function KamikazeBomb({ editor, onKamikazeRef }: KamikazeBombProps) {
     const range = located ?? chosen;
     const point = explosionPoint(target.view, range.from, range.to) ?? FALLBACK_POINT;
     setExplosion({ ...point, id: ++explosionCount.current });
-    playBoom();
+    booms.current?.play();
     // The writer may have typed in the meantime: only the word itself may go, never other text.
     if (located) target.chain().setTextSelection({ from: located.from, to: located.to }).deleteSelection().run();
     later(EXPLOSION_MS, () => setExplosion(null));
@@ -94,9 +95,13 @@ export function KamikazeBomb({ editor, onKamikazeRef }: KamikazeBombProps) {
 
   useEffect(() => {
     const all = pending.current;
+    const player = boomPlayer();
+    booms.current = player;
     return () => {
       for (const cancel of all) cancel();
       all.clear();
+      player.release();
+      booms.current = null;
     };
   }, []);
 

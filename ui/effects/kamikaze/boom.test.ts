@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, expect, test, vi } from 'vitest';
 import { decodedSounds } from '../sound/decodedSounds';
-import { playBoom } from './boom';
+import { boomPlayer } from './boom';
 
 class FakeSource {
   buffer: { duration: number } | null = null;
@@ -23,6 +23,7 @@ class FakeAudioContext {
     this.state = 'running';
     return Promise.resolve();
   }
+  async suspend() { this.state = 'suspended'; }
   async close() { this.closed += 1; this.state = 'closed'; }
   async decodeAudioData() { return { duration: 2.81 }; }
   createBufferSource() {
@@ -48,41 +49,71 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-test('every boom plays once in a context of its own, resumed first and closed at its end; the sound is decoded once', async () => {
-  const cache = sounds();
-  for (let i = 0; i < 3; i++) playBoom(cache);
+test('booms share one context, resumed before each and suspended once none sounds; the sound is decoded once', async () => {
+  const player = boomPlayer(sounds());
+  for (let i = 0; i < 3; i++) player.play();
   await settle();
-  expect(FakeAudioContext.made).toHaveLength(3);
+  expect(FakeAudioContext.made).toHaveLength(1);
   expect(fetches).toBe(1);
-  for (const context of FakeAudioContext.made) {
-    expect(context.state).toBe('running');
-    expect(context.sources.map((s) => s.started)).toEqual([1]);
-    context.sources[0].onended!();
-    expect(context.closed).toBe(1);
-  }
-  await vi.advanceTimersByTimeAsync(10_000);
-  expect(FakeAudioContext.made.map((c) => c.closed)).toEqual([1, 1, 1]);
+  const [context] = FakeAudioContext.made;
+  expect(context.sources.map((s) => s.started)).toEqual([1, 1, 1]);
+  context.sources[0].onended!();
+  context.sources[1].onended!();
+  expect(context.state).toBe('running');
+  context.sources[2].onended!();
+  expect(context.state).toBe('suspended');
+
+  player.play();
+  await settle();
+  expect(FakeAudioContext.made).toHaveLength(1);
+  expect(context.state).toBe('running');
+  expect(context.sources).toHaveLength(4);
+  expect(context.closed).toBe(0);
 });
 
-test('a boom whose end is never reported is closed a second after its length', async () => {
-  playBoom(sounds());
+test('a boom whose end is never reported counts as over a second after its length', async () => {
+  boomPlayer(sounds()).play();
   await settle();
   const [context] = FakeAudioContext.made;
   await vi.advanceTimersByTimeAsync(2810 + 999);
-  expect(context.closed).toBe(0);
+  expect(context.state).toBe('running');
   await vi.advanceTimersByTimeAsync(1);
-  expect(context.closed).toBe(1);
+  expect(context.state).toBe('suspended');
 });
 
 test.each([
   ['never gets to play', () => { FakeAudioContext.resumes = false; }],
   ['cannot fetch its sound', () => {}],
-])('a context that %s is closed, silently', async (name, breakIt) => {
+])('a boom whose context %s is silent and leaves nothing running', async (name, breakIt) => {
   breakIt();
   const failing = name.startsWith('cannot') ? decodedSounds(async () => { throw new Error('offline'); }) : sounds();
-  playBoom(failing);
+  boomPlayer(failing).play();
   await settle();
   await vi.advanceTimersByTimeAsync(5000);
-  expect(FakeAudioContext.made[0].closed).toBe(1);
+  expect(FakeAudioContext.made[0].state).toBe('suspended');
   expect(FakeAudioContext.made[0].sources).toEqual([]);
+});
+
+test('when the bomb goes, a boom still sounding plays to its end and then the context closes', async () => {
+  const player = boomPlayer(sounds());
+  player.play();
+  await settle();
+  player.release();
+  const [context] = FakeAudioContext.made;
+  expect(context.closed).toBe(0);
+  context.sources[0].onended!();
+  expect(context.closed).toBe(1);
+  player.play();
+  await settle();
+  expect(FakeAudioContext.made).toHaveLength(1);
+  expect(context.sources).toHaveLength(1);
+});
+
+test('a bomb that goes with nothing sounding closes its context at once', async () => {
+  const player = boomPlayer(sounds());
+  player.play();
+  await settle();
+  FakeAudioContext.made[0].sources[0].onended!();
+  player.release();
+  expect(FakeAudioContext.made[0].closed).toBe(1);
 });
