@@ -2,8 +2,8 @@
 // penalty and a danger sound, kamikaze), each on a display of its own so that the display's own
 // keys reach it: every 30 s thirty words are typed, as a writer would, and every minute the
 // engine collects the page's script heap and the web process's memory is read. Beside them the
-// same product idle on its setup screen, sampled the same way, shows what the engine does by
-// itself. All of them run at once, so the figure takes its minutes once, not once per mode.
+// same product idle on its setup screen (in view, so its previews move), sampled the same way.
+// All of them run at once, so the figure takes its minutes once, not once per mode.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -131,11 +131,11 @@ class Run {
   Run(const Setup& setup, std::string name, const std::string& settings, bool writes)
       : name_(std::move(name)), writes_(writes), home_(fresh_home(settings)) {
     // The collector's preload and extension give the page a collection on demand.
-    page_ = std::make_unique<Page>(
-        setup, home_, false,
-        std::map<std::string, std::string>{{"DISPLAY", display_.name()},
-                                           {"LD_PRELOAD", testing::driver_library().string() + ":" QS_BENCH_COLLECTOR_PRELOAD},
-                                           {"QS_BENCH_WEB_EXTENSIONS", QS_BENCH_WEB_EXTENSIONS}});
+    std::map<std::string, std::string> env{
+        {"DISPLAY", display_.name()},
+        {"LD_PRELOAD", testing::driver_library().string() + ":" QS_BENCH_COLLECTOR_PRELOAD},
+        {"QS_BENCH_WEB_EXTENSIONS", QS_BENCH_WEB_EXTENSIONS}};
+    page_ = std::make_unique<Page>(setup, home_, false, std::move(env));
   }
   ~Run() {
     page_.reset();
@@ -144,7 +144,11 @@ class Run {
 
   const std::string& name() const { return name_; }
   const std::vector<Sample>& samples() const { return samples_; }
-  int words() { return page_->run("return one('.ProseMirror') ? one('.ProseMirror').editor.getText().split(/\\s+/).filter(Boolean).length : 0;").get<int>(); }
+  int words() {
+    return page_
+        ->run("const e = one('.ProseMirror'); return e ? e.editor.getText().split(/\\s+/).filter(Boolean).length : 0;")
+        .get<int>();
+  }
   int typed_batches() const { return batches_; }
 
   void start() {
