@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Prints QuillStreak's performance figures, each beside a baseline measured in the same run, in
 # alternating rounds (ours, baseline, ours, baseline ...) with the median and the spread of each.
-#   bench/run.sh [page_figures flags: --pairs N, --only start,save,deep,typing,write,idle,kamikaze, --kamikaze-minutes M]
+#   bench/run.sh [page_figures flags: --pairs N, --only start,save,deep,typing,write,idle,kamikaze,memory,
+#                 --kamikaze-minutes M, --memory-minutes M (45 by default), --memory-penalty STYLE,
+#                 --memory-sound STYLE, --product EXECUTABLE (another build's product, for before and after)]
 # (after scripts/test.sh, or a build with QS_BUILD_TESTS=ON and QS_BUILD_BENCH=ON in build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."

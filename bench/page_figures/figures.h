@@ -33,4 +33,8 @@ void write_figures(const Setup& setup);
  *  screen. */
 void kamikaze_figures(const Setup& setup);
 
+/** The web process's memory after a forced collection through long sessions in zen, pressure
+ *  and kamikaze, typed into every 30 s, beside the same product idle on its setup screen. */
+void memory_figures(const Setup& setup);
+
 }  // namespace qs::bench

@@ -15,8 +15,12 @@ namespace qs::bench {
 struct Setup {
   std::filesystem::path page;      // the built page folder (for the bare window and file sizes)
   std::filesystem::path baseline;  // the bare window's executable
+  std::filesystem::path product;   // the product executable; empty: the one this build made
   int pairs = 5;
   int kamikaze_minutes = 2;
+  int memory_minutes = 45;
+  std::string memory_penalty = "glitch";
+  std::string memory_sound = "alarm";
 };
 
 class Page {

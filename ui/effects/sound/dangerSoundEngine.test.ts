@@ -97,17 +97,18 @@ describe('alarm', () => {
     expect(glide.timeConstant).toBe(0.5);
   });
 
-  test('is fetched and decoded once over several ramps, each ramp in a context of its own', async () => {
+  test('is fetched and decoded once over several ramps, all of them in the one context', async () => {
     const first = ctx;
-    engine.update('alarm', 0.5, false);
-    await settle();
-    engine.update('alarm', 0, false);
-    engine.update('alarm', 0.5, false);
-    await settle();
-    expect(starts('alarm')).toHaveLength(2);
+    for (let ramp = 0; ramp < 3; ramp++) {
+      engine.update('alarm', 0.5, false);
+      await settle();
+      engine.update('alarm', 0, false);
+    }
+    expect(starts('alarm')).toHaveLength(3);
     expect(fetches).toEqual(['alarm']);
-    expect(first.decodes + (ctx === first ? 0 : ctx.decodes)).toBe(1);
-    expect(contexts).toBe(2);
+    expect(first.decodes).toBe(1);
+    expect(contexts).toBe(1);
+    expect(log.filter((e) => e.kind === 'close')).toEqual([]);
   });
 });
 
@@ -120,7 +121,7 @@ describe('stopping', () => {
     engine.update('alarm', 0.5, false);
     await settle();
     engine.update(style, progress, paused);
-    expect(log.slice(-2)).toEqual([{ kind: 'stop', sound: 'alarm' }, { kind: 'close' }]);
+    expect(log.slice(-2)).toEqual([{ kind: 'stop', sound: 'alarm' }, { kind: 'suspend' }]);
 
     // Back at the same progress: significant again, because the remembered value went to 0.
     engine.update('alarm', 0.5, false);
@@ -180,25 +181,37 @@ describe('stopping', () => {
     expect(log).toEqual([{ kind: 'close' }]);
   });
 
-  test('a stop that leaves nothing playing closes the context; the next sound makes a new one', async () => {
+  test('a stop that leaves nothing playing suspends the context; the next sound resumes the same one', async () => {
     engine.update('static', 0.5, false);
     await settle();
     engine.update('static', 0, false);
-    expect(log.filter((e) => e.kind !== 'start')).toEqual([{ kind: 'stop', sound: 'noise' }, { kind: 'close' }]);
+    expect(log.filter((e) => e.kind !== 'start')).toEqual([{ kind: 'stop', sound: 'noise' }, { kind: 'suspend' }]);
+    expect(ctx.state).toBe('suspended');
     engine.update('static', 0.5, false);
     await settle();
-    expect(contexts).toBe(2);
+    expect(contexts).toBe(1);
     expect(ctx.state).toBe('running');
     expect(starts('noise')).toHaveLength(2);
   });
 
-  test('a beat still sounding at a stop plays to its end; then the context closes', async () => {
+  test('a start that gives up leaves the context suspended', async () => {
+    ctx.resumeGate = deferred();
+    engine.update('alarm', 0.5, false);
+    engine.update('alarm', 0, false);
+    ctx.resumeGate.resolve();
+    await settle();
+    expect(starts()).toEqual([]);
+    expect(ctx.state).toBe('suspended');
+  });
+
+  test('a beat still sounding at a stop plays to its end; then the context is suspended', async () => {
     engine.update('tick', 1, false);
     await settle();
     engine.update('tick', 0, false);
-    expect(log.filter((e) => e.kind === 'close')).toEqual([]);
+    expect(log.filter((e) => e.kind === 'suspend')).toEqual([]);
     await vi.advanceTimersByTimeAsync((SOUND_SECONDS / 1.1) * 1000);
-    expect(log.filter((e) => e.kind === 'close')).toHaveLength(1);
+    expect(log.filter((e) => e.kind === 'suspend')).toHaveLength(1);
+    expect(ctx.state).toBe('suspended');
   });
 });
 

@@ -42,15 +42,21 @@ const BEAT_END_GRACE_MS = 250;
  * The danger sounds of one writing screen. Starts complete asynchronously, so each of the three
  * sounds carries a generation number: a stop bumps it, and a start or beat that finds its
  * generation outdated when it is ready gives up. That makes every stop win over whatever was
- * still pending, and keeps at most one noise, one alarm and one chain of beats alive. The audio
- * context lives only while something sounds: it is closed once a stop has left nothing playing
- * (a beat still sounding is let finish) and made again by the next sound.
+ * still pending, and keeps at most one noise, one alarm and one chain of beats alive. The one
+ * audio context of the screen runs only while something sounds: it is suspended once a stop has
+ * left nothing playing or starting (a beat still sounding is let finish) and resumed by the next
+ * sound. It is not closed and made anew between ramps: the web view keeps a little memory of
+ * every context it has made, so a long session of ramps made the page grow.
  */
 export class DangerSoundEngine {
   private ctx: AudioContext | null = null;
   private closed = false;
   private readonly sounds: DecodedSounds;
   private beatsSounding = 0;
+  /** Starts and beats between their request and their sound (or their giving up). */
+  private starting = 0;
+  /** The latest suspension; a sound waits for it before resuming, or it would be suspended. */
+  private quieting: Promise<void> = Promise.resolve();
   private noiseBuffer: AudioBuffer | null = null;
   private noise: Voice | null = null;
   private alarm: Voice | null = null;
@@ -71,7 +77,7 @@ export class DangerSoundEngine {
     if (paused || style === 'none' || progress === 0) {
       this.stopAll();
       this.remembered = 0;
-      this.closeWhenQuiet();
+      this.suspendWhenQuiet();
       return;
     }
     this.latest = progress;
@@ -110,17 +116,32 @@ export class DangerSoundEngine {
     this.stopTicking();
   }
 
-  /** Nothing running, nothing sounding: the context goes until the next sound makes another. */
-  private closeWhenQuiet(): void {
-    if (this.noise || this.alarm || this.ticking || this.beatsSounding > 0) return;
+  /** Nothing running, starting or sounding: the context rests until the next sound. */
+  private suspendWhenQuiet(): void {
+    if (this.noise || this.alarm || this.ticking || this.beatsSounding > 0 || this.starting > 0) return;
     const ctx = this.ctx;
-    this.ctx = null;
-    if (ctx) bestEffort(() => ctx.close());
+    if (!ctx || this.closed || ctx.state !== 'running') return;
+    this.quieting = ctx.suspend().catch(() => {});
+  }
+
+  /** Runs one start or beat, counted as starting until it has sounded or given up. */
+  private starts(step: () => Promise<void>): void {
+    this.starting += 1;
+    bestEffort(async () => {
+      try {
+        await step();
+      } finally {
+        this.starting -= 1;
+        this.suspendWhenQuiet();
+      }
+    });
   }
 
   private async ready(): Promise<AudioContext> {
     if (this.closed) throw new Error('closed');
     const ctx = (this.ctx ??= this.deps.createContext());
+    await this.quieting;
+    if (this.closed) throw new Error('closed');
     if (ctx.state === 'suspended') await ctx.resume();
     return ctx;
   }
@@ -159,7 +180,7 @@ export class DangerSoundEngine {
   private startNoise(gain: number): void {
     this.stopNoise();
     const gen = this.noiseGen;
-    bestEffort(async () => {
+    this.starts(async () => {
       const ctx = await this.ready();
       if (gen !== this.noiseGen) return;
       this.noise = this.play(ctx, this.makeNoise(ctx), gain, true);
@@ -175,7 +196,7 @@ export class DangerSoundEngine {
   private startAlarm(rate: number, gain: number): void {
     this.stopAlarm();
     const gen = this.alarmGen;
-    bestEffort(async () => {
+    this.starts(async () => {
       const ctx = await this.ready();
       const buffer = await this.sound(ctx, this.deps.alarmUrl);
       if (gen !== this.alarmGen) return;
@@ -205,7 +226,7 @@ export class DangerSoundEngine {
   /** Each beat takes its pitch, loudness and the gap to the next from the progress as it plays. */
   private beat(gen: number): void {
     if (!this.ticking || gen !== this.tickGen) return;
-    bestEffort(async () => {
+    this.starts(async () => {
       const ctx = await this.ready();
       const buffer = await this.sound(ctx, this.deps.tickUrl);
       if (gen !== this.tickGen) return;
@@ -221,7 +242,7 @@ export class DangerSoundEngine {
         source.disconnect();
         gain.disconnect();
         this.beatsSounding -= 1;
-        this.closeWhenQuiet();
+        this.suspendWhenQuiet();
       };
       const deadline = setTimeout(ended, (buffer.duration / rate) * 1000 + BEAT_END_GRACE_MS);
       source.onended = ended;

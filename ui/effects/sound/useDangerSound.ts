@@ -15,8 +15,8 @@ function makeEngine(): DangerSoundEngine {
   });
 }
 
-/** The danger sounds of one writing screen; everything stops and the context closes with it, and
- *  between ramps too. */
+/** The danger sounds of one writing screen; everything stops and the context closes with it.
+ *  Between ramps the context rests, suspended. */
 export function useDangerSound(style: SoundId | string, progress: number, paused: boolean): void {
   const engine = useRef<DangerSoundEngine | null>(null);
 

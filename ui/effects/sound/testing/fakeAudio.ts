@@ -6,6 +6,7 @@ export type AudioEvent =
   | { kind: 'stop'; sound: string }
   | { kind: 'rate'; sound: string; rate: number }
   | { kind: 'glide'; sound: string; target: number; timeConstant: number }
+  | { kind: 'suspend' }
   | { kind: 'close' };
 
 export interface Deferred {
@@ -47,6 +48,11 @@ export class FakeAudioContext {
   async resume(): Promise<void> {
     if (this.resumeGate) await this.resumeGate.promise;
     this.state = 'running';
+  }
+
+  async suspend(): Promise<void> {
+    this.state = 'suspended';
+    this.log.push({ kind: 'suspend' });
   }
 
   async close(): Promise<void> {
