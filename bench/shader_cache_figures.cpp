@@ -27,6 +27,7 @@ const char* kSetupPainted =
 
 double start_to_paint_ms(const fs::path& home, std::map<std::string, std::string> env) {
   const auto t0 = Clock::now();
+  env["QS_DRIVER_PREVIEWS"] = "move";  // the first paint as the writer sees it, previews moving
   ProductProcess process({{}, home, {}, std::move(env), {}});
   double painted = -1;
   while (Clock::now() - t0 < std::chrono::seconds(60)) {

@@ -30,7 +30,9 @@ int main(int argc, char** argv) {
                          "[--memory-penalty STYLE] [--memory-sound STYLE] [--product EXECUTABLE]\n");
     return 2;
   }
-  qs::bench::Setup setup{std::filesystem::absolute(argv[1]), std::filesystem::absolute(argv[2])};
+  qs::bench::Setup setup;
+  setup.page = std::filesystem::absolute(argv[1]);
+  setup.baseline = std::filesystem::absolute(argv[2]);
   std::set<std::string> only = {"start", "save", "deep", "typing", "write", "idle", "kamikaze", "memory"};
   for (int i = 3; i + 1 < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];

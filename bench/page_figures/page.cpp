@@ -32,6 +32,7 @@ fs::path page_data(const fs::path& home) { return home / ".local/share/com.vorn.
 Page::Page(const Setup& setup, const fs::path& home, bool bare_window, std::map<std::string, std::string> env,
            const fs::path& bare_folder) {
   env["QS_DRIVER_START_SCRIPT"] = QS_BENCH_PROBE;
+  env["QS_DRIVER_PREVIEWS"] = "move";  // the figures are the product's as the writer runs it
   testing::ProductProcess::Options options{setup.product, home, {}, std::move(env), {}};
   if (bare_window) {
     options.executable = setup.baseline;

@@ -5,7 +5,11 @@
 // the page's resource loads with their times.
 // QS_DRIVER_START_SCRIPT may name a script file of the test's own that runs at the start of
 // every page document, before the page's scripts (a probe that marks moments the test cannot
-// catch from outside). The product itself has no switch, flag or code path for any of this.
+// catch from outside). The setup screen's penalty previews stand still under the driver, as they
+// do while the window lacks the focus: drawn in software on a display without a GPU they keep a
+// core busy, which slows every window test beside it, and no window test is about them (the
+// browser tests and the bench watch them move; QS_DRIVER_PREVIEWS=move keeps them moving).
+// The product itself has no switch, flag or code path for any of this.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -50,6 +54,14 @@ std::string& start_script() {
   static std::string text;
   return text;
 }
+bool& previews_move() {
+  static bool move = false;
+  return move;
+}
+constexpr const char* kStillPreviews =
+    "[data-screen='setup'] .penaltyGrid *, [data-screen='setup'] .penaltyGrid *::before, "
+    "[data-screen='setup'] .penaltyGrid *::after "
+    "{ animation: none !important; will-change: auto !important; }";
 WebKitWebView* g_watched = nullptr;
 
 void on_resource_load(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*, gpointer) {
@@ -69,6 +81,12 @@ void watch(WebKitWebView* view) {
   g_watched = view;
   g_signal_connect(view, "resource-load-started", G_CALLBACK(on_resource_load), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+  if (!previews_move()) {
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(kStillPreviews, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(view), sheet);
+    webkit_user_style_sheet_unref(sheet);
+  }
   if (start_script().empty()) return;
   WebKitUserScript* script = webkit_user_script_new(start_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -335,9 +353,11 @@ __attribute__((constructor)) void start_driver() {
     std::ifstream in(script, std::ios::binary);
     start_script().assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  if (const char* previews = std::getenv("QS_DRIVER_PREVIEWS")) previews_move() = std::string(previews) == "move";
   // The web view's helper processes must not load the driver again.
   unsetenv("QS_DRIVER_SOCKET");
   unsetenv("QS_DRIVER_START_SCRIPT");
+  unsetenv("QS_DRIVER_PREVIEWS");
   unsetenv("LD_PRELOAD");
   // The view is made and starts loading before any command arrives; watching it from its first
   // main-loop turn catches the page's first resources and its first document.
