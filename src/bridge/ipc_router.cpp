@@ -91,17 +91,7 @@ Result<ParsedRequest> parse_request(std::string_view uri, const platform::Header
 }
 
 std::string loggable_address(std::string_view uri) {
-  std::string out;
-  for (const char c : uri.substr(0, kLoggedAddressBytes)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
+  std::string out = core::control_escaped(uri.substr(0, kLoggedAddressBytes));
   if (uri.size() > kLoggedAddressBytes) out += "... (" + std::to_string(uri.size()) + " bytes)";
   return out;
 }

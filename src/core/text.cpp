@@ -1,5 +1,6 @@
 #include "core/text.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace qs::core {
@@ -139,6 +140,22 @@ std::string utf8_lossy(std::string_view bytes) {
     } else {
       out.append(bytes.substr(i, n));
       i += n;
+    }
+  }
+  return out;
+}
+
+std::string control_escaped(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else {
+      out += c;
     }
   }
   return out;

@@ -17,6 +17,10 @@ namespace qs::core {
 /// Replaces every ill-formed UTF-8 sequence by U+FFFD (one per maximal invalid subpart).
 [[nodiscard]] std::string utf8_lossy(std::string_view bytes);
 
+/// `bytes` for one log line: control characters (a line break among them) shown as \xHH, so
+/// that text from outside can neither start a line of its own nor forge one.
+[[nodiscard]] std::string control_escaped(std::string_view bytes);
+
 /// How much of a value a refusal text quotes.
 inline constexpr std::size_t kShortJsonBytes = 96;
 

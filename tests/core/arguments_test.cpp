@@ -102,5 +102,13 @@ TEST(ShortJsonOfAHugeValue, StopsAtTheLimit) {
   EXPECT_EQ(short_json(deep, 4), "[[[[...");
 }
 
+// A log line quotes outside text: a line break or an escape sequence in it shows as \xHH, and
+// every other byte (UTF-8 included) is left as it is.
+TEST(ControlEscaped, KeepsOutsideTextOnOneLine) {
+  EXPECT_EQ(control_escaped("plain caf\xC3\xA9"), "plain caf\xC3\xA9");
+  EXPECT_EQ(control_escaped(std::string_view("a\nquillstreak: forged\r\x1B[2J\x7F\0z", 29)),
+            "a\\x0Aquillstreak: forged\\x0D\\x1B[2J\\x7F\\x00z");
+}
+
 }  // namespace
 }  // namespace qs::core

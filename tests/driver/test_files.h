@@ -2,6 +2,8 @@
 // page-driving tests put in front of their own page scripts.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +21,33 @@ inline std::string read_text(const std::filesystem::path& path) {
 inline void write_text(const std::filesystem::path& path, const std::string& text) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
+}
+
+/// A figure of a process's /proc status in KiB ("VmRSS" now, "VmHWM" at its peak), or -1.
+inline long status_kib(pid_t pid, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+  return -1;
+}
+
+/// A settings file as the page writes it: the default choices but the sepia theme and
+/// `word_goal` words.
+inline std::string sepia_settings(int word_goal) {
+  return R"({
+  "wordGoal": )" + std::to_string(word_goal) + R"(,
+  "timeLimit": 25,
+  "mode": "pressure",
+  "gracePeriod": 10,
+  "penaltyStyle": "red",
+  "soundStyle": "none",
+  "theme": "sepia",
+  "fontFamily": "sans",
+  "fontSize": 18,
+  "allowPause": true,
+  "blockInternet": false,
+  "autoSave": true
+})";
 }
 
 /// one, all, byText, click (by selector, optionally with the element's exact text), sleep, and

@@ -203,20 +203,7 @@ TEST(Faults, AFullDiskLosesNothingAlreadyStoredAndDoesNotCrash) {
   if (mount("tmpfs", home.c_str(), "tmpfs", 0, "size=48m") != 0)
     GTEST_SKIP() << "cannot mount a small disk here: " << std::strerror(errno);
   const fs::path data = home / ".local/share/com.vorn.quillstreak/quillstreak";
-  const std::string stored_settings = R"({
-  "wordGoal": 750,
-  "timeLimit": 25,
-  "mode": "pressure",
-  "gracePeriod": 10,
-  "penaltyStyle": "red",
-  "soundStyle": "none",
-  "theme": "sepia",
-  "fontFamily": "sans",
-  "fontSize": 18,
-  "allowPause": true,
-  "blockInternet": false,
-  "autoSave": true
-})";
+  const std::string stored_settings = sepia_settings(750);
   write_text(data / "settings.json", stored_settings);
   json old_sessions = json::array();
   for (int i = 0; i < 3; ++i)
@@ -690,20 +677,7 @@ TEST(Faults, ASettingsFileThatHoldsNoSettingsIsSetAsideBeforeItIsWrittenOver) {
       {"an array at the top", "[\"dark\", 750]"},
       {"a number at the top", "750"},
   };
-  const std::string sepia_defaults = R"({
-  "wordGoal": 500,
-  "timeLimit": 25,
-  "mode": "pressure",
-  "gracePeriod": 10,
-  "penaltyStyle": "red",
-  "soundStyle": "none",
-  "theme": "sepia",
-  "fontFamily": "sans",
-  "fontSize": 18,
-  "allowPause": true,
-  "blockInternet": false,
-  "autoSave": true
-})";
+  const std::string sepia_defaults = sepia_settings(500);
   ProductProcess product({{}, root / "home", {}, {}, {}});
   product.wait_until_ready();
   for (const auto& kind : kinds) {

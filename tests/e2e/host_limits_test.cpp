@@ -7,19 +7,13 @@
 #include <fstream>
 
 #include "driver/product_process.h"
+#include "driver/test_files.h"
 
 namespace qs::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-long status_kib(pid_t pid, const std::string& key) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
-  return -1;
-}
 
 // The host's key, taken from the bridge's own request, for requests sent by hand.
 const std::string kTakeKey = R"(

@@ -17,14 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// Resident set of a process, now and at its peak, in KiB.
-long status_kib(pid_t pid, const std::string& key) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
-  return -1;
-}
-
 std::string read_request(const std::string& name) {
   return "try { await hostBridge.invoke('plugin:fs|read_text_file', { path: 'quillstreak/" + name +
          "', options: { baseDir: 14 } }); return 'read'; } catch (e) { return String(e); }";

@@ -22,20 +22,7 @@ using nlohmann::json;
 
 const std::string& kPrelude = kPagePrelude;
 
-const std::string kStoredSettings = R"({
-  "wordGoal": 750,
-  "timeLimit": 25,
-  "mode": "pressure",
-  "gracePeriod": 10,
-  "penaltyStyle": "red",
-  "soundStyle": "none",
-  "theme": "sepia",
-  "fontFamily": "sans",
-  "fontSize": 18,
-  "allowPause": true,
-  "blockInternet": false,
-  "autoSave": true
-})";
+const std::string kStoredSettings = sepia_settings(750);
 
 json record_at(const std::string& id) {
   return {{"id", id}, {"userId", nullptr}, {"createdAt", "2026-01-05T10:00:00.000Z"}, {"wordCount", 3}, {"text", "<p>kept</p>"}};

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "core/text.h"
 #include "services/fs/fd.h"
 #include "services/fs/file_ops.h"
 #include "services/fs/op_errors.h"
@@ -55,22 +56,6 @@ std::optional<std::filesystem::path> file_behind(std::filesystem::path path) {
   }
 }
 
-// A path in a log line: a name may hold any byte but "/" and NUL, and a line break in it must
-// not start a line of its own.
-std::string loggable(const std::filesystem::path& path) {
-  std::string out;
-  for (const char c : path.native()) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 std::optional<Error> append(const CheckedPath& path, std::span<const std::uint8_t> bytes, bool create) {
   // Looked at first, so that a FIFO is refused for what it is and not by its missing reader.
@@ -131,7 +116,7 @@ std::optional<Error> replace(const CheckedPath& path, std::span<const std::uint8
     std::fprintf(stderr,
                  "quillstreak: %s had %ju names (hard links); it was replaced by a file of its own, and its other "
                  "names keep the earlier content\n",
-                 loggable(*target).c_str(), static_cast<std::uintmax_t>(existing.st_nlink));
+                 core::control_escaped(target->native()).c_str(), static_cast<std::uintmax_t>(existing.st_nlink));
   return std::nullopt;
 }
 
