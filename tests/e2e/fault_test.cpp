@@ -680,7 +680,22 @@ TEST(Faults, ASettingsFileThatHoldsNoSettingsIsSetAsideBeforeItIsWrittenOver) {
   const std::string sepia_defaults = sepia_settings(500);
   ProductProcess product({{}, root / "home", {}, {}, {}});
   product.wait_until_ready();
+  // What the page shows and keeps, for a failure's message.
+  const auto page_state = [&] {
+    return product.eval("return JSON.stringify({ theme: document.documentElement.dataset.theme, "
+                        "goal: document.querySelector('.goalHalf .goalVal')?.textContent, "
+                        "kept: Object.keys(localStorage) });").get<std::string>();
+  };
+  const auto temporaries_in = [](const fs::path& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+      if (entry.path().filename().string().starts_with(".qs-")) return true;
+    return false;
+  };
   for (const auto& kind : kinds) {
+    // The page before has nothing left to write: no choice waiting, no write on its way.
+    EXPECT_TRUE(product.wait_for("return localStorage.getItem('quillstreak/unsaved-settings.json') === null;"));
+    EXPECT_TRUE(eventually([&] { return !temporaries_in(data); }, std::chrono::seconds(20)));
     fs::remove_all(data);
     write_text(settings, kind.bytes);
     if (kind.sparse_size) fs::resize_file(settings, kind.sparse_size);
@@ -691,7 +706,7 @@ TEST(Faults, ASettingsFileThatHoldsNoSettingsIsSetAsideBeforeItIsWrittenOver) {
                                  "!!window.hostBridge;"));
     EXPECT_TRUE(product.wait_for(kPrelude + std::string(kShowsTheme) +
                                  "return shows('light') && one('.goalHalf .goalVal').textContent === '500';"))
-        << kind.name << ": the setup screen does not show the defaults";
+        << kind.name << ": the setup screen does not show the defaults: " << page_state();
     product.eval(kPrelude + std::string("click('.themeBtn', 'Sepia'); return true;"));
     EXPECT_TRUE(eventually([&] { return read_text(settings) == sepia_defaults; }, std::chrono::seconds(20)))
         << kind.name << ": the choice is not stored: " << read_text(settings).substr(0, 200);
