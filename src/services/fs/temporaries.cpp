@@ -107,8 +107,14 @@ std::optional<Temporary> make_temporary(int dir, mode_t mode) {
     std::string name = temporary_name();
     Fd fd(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd.valid()) {
-      (void)::flock(fd.get(), LOCK_EX | LOCK_NB);  // new, so nobody else holds it
-      return Temporary{std::move(fd), std::move(name)};
+      // Another instance's sweep may take a new temporary in the moment between its making and
+      // its lock; then its name is gone (or about to go), and the write makes another.
+      if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) continue;
+      struct stat mine {}, named {};
+      if (::fstat(fd.get(), &mine) == 0 && ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          identity_of(mine) == identity_of(named))
+        return Temporary{std::move(fd), std::move(name)};
+      continue;
     }
     if (errno != EEXIST) return std::nullopt;
   }
