@@ -145,8 +145,15 @@ TEST_P(DangerSounds, SoundInPressureStopAtAnEditComeBackAndStopAtAPauseOrTheEnd)
   start_session(settings("pressure", style, 2, 25, 400));
   std::size_t loud = heard(style, capture_->mark(), milliseconds(15000));
   let_play(loud);
-  std::size_t stop = capture_->mark();
+  // The settling time counts from the edit in the page: on a loaded machine the script that
+  // types can wait a second or more for the page, and the sound rightly goes on until then.
+  const std::size_t sent = capture_->mark();
   type("a ");
+  std::size_t stop = capture_->mark();
+  char line[120];
+  std::snprintf(line, sizeof line, "edit in the %s ramp: in the page %lld ms after it was sent\n", style.c_str(),
+                static_cast<long long>((stop - sent) * 10));
+  shared.figures += line;
   silent_after(style, "an edit", loud, stop, kSettle, milliseconds(2200));
 
   loud = heard(style + " (again)", capture_->mark(), milliseconds(15000));
