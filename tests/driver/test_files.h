@@ -50,6 +50,17 @@ inline std::string sepia_settings(int word_goal) {
 })";
 }
 
+/// A page script step (after kPagePrelude): from the setup screen into a session that has taken
+/// two words, up to the moment before "End session"; answers what failed on the way.
+inline const std::string kStartAndWriteTwoWords = R"(
+  if (!(await waitFor(() => !!one('[data-screen=setup] .startBtn')))) return 'no setup screen';
+  click('[data-screen=setup] .startBtn');
+  if (!(await waitFor(() => !!one('#editor-wrap .ProseMirror')))) return 'no writing screen';
+  one('.ProseMirror').focus();
+  document.execCommand('insertText', false, 'still here ');
+  if (!(await waitFor(() => !!one('.endBtn') && one('.miniBarVal').textContent.startsWith('2 /')))) return 'no words';
+)";
+
 /// one, all, byText, click (by selector, optionally with the element's exact text), sleep, and
 /// waitFor, which answers whether a test (a function, async or not) came true within `ms`
 /// (stretched to this machine): it checks at once and after every change of the document or the

@@ -100,13 +100,7 @@ const char* kCountRequests = R"(
 
 // One whole use of the page: the setup screen is there, a session starts, takes a few words,
 // ends on the summary, and a new session returns to the setup screen. Answers what failed.
-const char* kOneRound = R"(
-  if (!(await waitFor(() => !!one('[data-screen=setup] .startBtn')))) return 'no setup screen';
-  click('[data-screen=setup] .startBtn');
-  if (!(await waitFor(() => !!one('#editor-wrap .ProseMirror')))) return 'no writing screen';
-  one('.ProseMirror').focus();
-  document.execCommand('insertText', false, 'still here ');
-  if (!(await waitFor(() => !!one('.endBtn') && one('.miniBarVal').textContent.startsWith('2 /')))) return 'no words';
+const std::string kOneRound = kStartAndWriteTwoWords + R"(
   click('.endBtn');
   if (!(await waitFor(() => !!one('[data-screen=summary]')))) return 'no summary';
   click('.startBtn', 'Start new session');
@@ -117,13 +111,7 @@ const char* kOneRound = R"(
 // Like kOneRound, but stays on the summary: answers 'saved' or 'not saved' by the summary's note
 // once the save's first attempt is over (the list was asked for and the page's requests have
 // come to rest): the note shows only after an attempt has failed.
-const std::string kEndOnSummary = std::string(kCountRequests) + R"(
-  if (!(await waitFor(() => !!one('[data-screen=setup] .startBtn')))) return 'no setup screen';
-  click('[data-screen=setup] .startBtn');
-  if (!(await waitFor(() => !!one('#editor-wrap .ProseMirror')))) return 'no writing screen';
-  one('.ProseMirror').focus();
-  document.execCommand('insertText', false, 'still here ');
-  if (!(await waitFor(() => !!one('.endBtn') && one('.miniBarVal').textContent.startsWith('2 /')))) return 'no words';
+const std::string kEndOnSummary = std::string(kCountRequests) + kStartAndWriteTwoWords + R"(
   const asked = answeredFor('quillstreak/sessions.json');
   click('.endBtn');
   if (!(await waitFor(() => !!one('[data-screen=summary] .heroNum')))) return 'no summary';
@@ -543,12 +531,7 @@ TEST(Faults, AnOrdinarySaveShowsNoNoteAndMovesNothing) {
   product.wait_until_ready();
   const std::string sample_summary = R"(
     const place = () => { )" + std::string(kStartButtonPlace) + R"( };
-    if (!(await waitFor(() => !!one('[data-screen=setup] .startBtn')))) return 'no setup screen';
-    click('[data-screen=setup] .startBtn');
-    if (!(await waitFor(() => !!one('#editor-wrap .ProseMirror')))) return 'no writing screen';
-    one('.ProseMirror').focus();
-    document.execCommand('insertText', false, 'still here ');
-    if (!(await waitFor(() => !!one('.endBtn') && one('.miniBarVal').textContent.startsWith('2 /')))) return 'no words';
+)" + kStartAndWriteTwoWords + R"(
     const samples = [];
     const take = () => samples.push({ note: document.body.innerText.includes('Not saved yet'), at: place() });
     click('.endBtn');

@@ -41,13 +41,7 @@ bool file_holds(const fs::path& file, const std::string& text, std::chrono::seco
 }
 
 // From the setup screen: a session with a few words, ended, up to its summary.
-const char* kSessionToSummary = R"(
-  if (!(await waitFor(() => !!one('[data-screen=setup] .startBtn')))) return 'no setup screen';
-  click('[data-screen=setup] .startBtn');
-  if (!(await waitFor(() => !!one('#editor-wrap .ProseMirror')))) return 'no writing screen';
-  one('.ProseMirror').focus();
-  document.execCommand('insertText', false, 'still here ');
-  if (!(await waitFor(() => !!one('.endBtn') && one('.miniBarVal').textContent.startsWith('2 /')))) return 'no words';
+const std::string kSessionToSummary = kStartAndWriteTwoWords + R"(
   click('.endBtn');
   return await waitFor(() => !!one('[data-screen=summary] .heroNum')) ? 'summary' : 'no summary';
 )";
